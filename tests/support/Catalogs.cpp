@@ -72,12 +72,16 @@ std::string requirePgConninfo() {
 
 } // namespace
 
-std::string readSourceFile(const std::string& relativePath) {
+std::string sourceFilePath(const std::string& relativePath) {
     const char* root = std::getenv("ZEMT_SOURCE_DIR");
-    fs::path path = fs::path(root && *root ? root : ZEMT_SOURCE_DIR) / relativePath;
+    return (fs::path(root && *root ? root : ZEMT_SOURCE_DIR) / relativePath).string();
+}
+
+std::string readSourceFile(const std::string& relativePath) {
+    const std::string path = sourceFilePath(relativePath);
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw std::runtime_error("cannot read " + path.string());
+        throw std::runtime_error("cannot read " + path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -192,9 +196,7 @@ ClusterPlace clusterPlace() {
 
 void runClusterScript(const std::string& action, const ClusterPlace& place = clusterPlace(),
                       const std::vector<std::string>& settings = {}) {
-    const char* root = std::getenv("ZEMT_SOURCE_DIR");
-    const std::string script =
-        std::string(root && *root ? root : ZEMT_SOURCE_DIR) + "/tools/pg-test-cluster";
+    const std::string script = sourceFilePath("tools/pg-test-cluster");
     std::string command = "bash '" + script + "' " + action + " '" + place.host + "' " + place.port;
     for (const std::string& setting : settings)
         command += " '" + setting + "'";

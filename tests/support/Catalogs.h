@@ -5,7 +5,8 @@
 
 namespace testsupport {
 
-/// Text of a file below the source tree (e.g. "db/sqlite/schema.sql").
+/// Path and text of a file below the source tree (e.g. "db/sqlite/schema.sql").
+std::string sourceFilePath(const std::string& relativePath);
 std::string readSourceFile(const std::string& relativePath);
 
 /// A fresh SQLite catalog file in a temporary folder, with the schema and,
