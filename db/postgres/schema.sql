@@ -175,7 +175,9 @@ ALTER TABLE Platej ENABLE ALWAYS TRIGGER zemt_log_change;
 
 -- Replicated changes. Kept last and safe to run again, so that a catalog
 -- whose log predates them can be given them alone. The apply worker runs
--- with an empty search_path: the log's functions carry the catalog's own.
+-- with an empty search_path, and any session may set one without the
+-- catalog's schema: the log's functions carry the catalog's own, so that no
+-- write goes unlogged for want of finding the log.
 CREATE OR REPLACE FUNCTION zemt_log_replicated() RETURNS trigger LANGUAGE plpgsql
 SET search_path FROM CURRENT AS $$
 DECLARE
@@ -198,8 +200,7 @@ BEGIN
     RETURN NULL;
 END;
 $$;
--- A replicated truncate fires the statement trigger, and trimming the log
--- fires its own.
+ALTER FUNCTION zemt_log_insert() SET search_path FROM CURRENT;
 ALTER FUNCTION zemt_log_change() SET search_path FROM CURRENT;
 ALTER FUNCTION zemt_log_trimmed() SET search_path FROM CURRENT;
 ALTER FUNCTION zemt_log_rewritten() SET search_path FROM CURRENT;
