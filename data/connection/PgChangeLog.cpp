@@ -43,30 +43,45 @@ struct Results {
 
 const char* const kBegin = "begin isolation level repeatable read, read only;";
 
+// Transaction ids start again below those a reader has seen after a restore
+// of the data folder, a point-in-time recovery or a failover that lost
+// commits. Each of these starts another server process, so its start time
+// tells them; system identifier and timeline tell another cluster or branch
+// of history. All three are for every role to read.
+const char* const kServerHistory =
+    "extract(epoch from pg_postmaster_start_time())::text || ':'"
+    " || (select system_identifier from pg_control_system())::text || ':'"
+    " || (select timeline_id from pg_control_checkpoint())::text";
+
 // The snapshot; the identity of every log trigger of the table and of the
-// log (an altered, disabled, dropped or re-created trigger changes it) and of
+// log (an altered, disabled, dropped or re-created trigger changes it), of
 // the table's columns (a column added with a default changes every row and
-// fires no trigger); and whether all four triggers are there and fire always.
+// fires no trigger) and of the server's history (see kServerHistory); and
+// whether all log triggers are there and fire: the statement ones always,
+// the one for replicated rows in replica sessions at least.
 std::string logStateColumns(const std::string& table) {
     const std::string t = "to_regclass(" + literal(table) + ")";
     return "pg_current_snapshot()::text,"
            " coalesce((select string_agg(t.tgname || ':' || t.tgenabled::text || ':'"
-           "                    || t.xmin::text || ':' || p.xmin::text, ',' order by t.tgrelid, t.tgname)"
+           "                    || t.xmin::text || ':' || p.xmin::text, ','"
+           "                    order by t.tgrelid, t.tgname)"
            "    from pg_trigger t join pg_proc p on p.oid = t.tgfoid"
            "   where t.tgrelid in (" +
            t +
            ", to_regclass('zemt_change_log'))"
            "     and t.tgname like 'zemt\\_log\\_%'), '') || ';' ||"
-           " coalesce((select string_agg(a.attnum::text || ':' || a.xmin::text, ',' order by a.attnum)"
+           " coalesce((select string_agg(a.attnum::text || ':' || a.xmin::text, ','"
+           "                             order by a.attnum)"
            "    from pg_attribute a where a.attrelid = " +
+           t + " and a.attnum > 0 and not a.attisdropped), '') || ';' || " + kServerHistory +
+           ","
+           " (select count(*) = 5 from pg_trigger t where"
+           "   (t.tgrelid = " +
            t +
-           " and a.attnum > 0 and not a.attisdropped), ''),"
-           " (select count(*) = 4 from pg_trigger t where t.tgenabled = 'A' and"
-           "   ((t.tgrelid = " +
-           t +
-           " and t.tgname in ('zemt_log_insert', 'zemt_log_change'))"
-           "    or (t.tgrelid = to_regclass('zemt_change_log')"
-           "        and t.tgname in ('zemt_log_trimmed', 'zemt_log_rewritten'))))";
+           " and ((t.tgname in ('zemt_log_insert', 'zemt_log_change') and t.tgenabled = 'A')"
+           "       or (t.tgname = 'zemt_log_replicated' and t.tgenabled in ('A', 'R'))))"
+           "    or (t.tgrelid = to_regclass('zemt_change_log') and t.tgenabled = 'A'"
+           "        and t.tgname in ('zemt_log_trimmed', 'zemt_log_rewritten')))";
 }
 
 // Entries of the table the old snapshot could not see.
@@ -158,12 +173,19 @@ bool PgProvider::queryAddedRows(const std::string& sql, const std::string& table
     mark = ChangeMark();
     const std::string snapshot = next.position;
     const std::string key = quoteName(next.keyName);
-    // Whether the log lost an entry the old snapshot might not have seen;
+    // Whether the log kept every entry the old snapshot might not have seen
+    // and the server's numbering did not go back behind that snapshot;
     // whether anything but inserts happened; how many rows were added.
+    const std::string old = literal(snapshot) + "::pg_snapshot";
     const std::string state = "select " + logStateColumns(table) +
-                              ", (select count(*) = 1 and bool_and(upto < pg_snapshot_xmin(" +
-                              literal(snapshot) +
-                              "::pg_snapshot)) from zemt_change_trimmed),"
+                              ", (select count(*) = 1 and bool_and(upto < pg_snapshot_xmin(" + old +
+                              ")) from zemt_change_trimmed)"
+                              " and pg_snapshot_xmin(pg_current_snapshot()) >= pg_snapshot_xmin(" +
+                              old +
+                              ")"
+                              " and pg_snapshot_xmax(pg_current_snapshot()) >= pg_snapshot_xmax(" +
+                              old +
+                              "),"
                               " coalesce(bool_or(row_key is null), false), count(row_key)" +
                               unseenEntries(snapshot, table);
     const std::string rows = sql + " where " + key + " = any(array(select row_key" +

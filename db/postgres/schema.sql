@@ -75,9 +75,14 @@ CREATE TRIGGER vselenie_room_full BEFORE INSERT OR UPDATE OF Id_room ON Vselenie
 -- The log keeps about its last 10,000 entries: every 1,000th entry trims the
 -- older ones, and zemt_change_trimmed records the newest transaction trimmed
 -- so that a reader whose snapshot might have missed a trimmed entry reads
--- the whole table. The triggers fire always (also for replication sessions);
--- readers trust the log only while all of them exist unchanged since their
--- last read. A catalog without the log is read in full every time.
+-- the whole table. Readers trust the log only while all of its triggers
+-- exist unchanged since their last read. A catalog without the log is read
+-- in full every time.
+-- The statement triggers fire always, but the apply worker of a logical
+-- replication subscription fires only row triggers (and truncate's): on a
+-- subscriber the row triggers zemt_log_replicated, enabled for replica
+-- sessions only, log what the publisher changed. Ordinary sessions do not
+-- fire them, so local bulk inserts keep their one log statement.
 CREATE TABLE zemt_change_log (
     seq     bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     tbl     text NOT NULL,
@@ -167,3 +172,48 @@ CREATE TRIGGER zemt_log_change AFTER UPDATE OR DELETE OR TRUNCATE ON Platej
     FOR EACH STATEMENT EXECUTE FUNCTION zemt_log_change();
 ALTER TABLE Platej ENABLE ALWAYS TRIGGER zemt_log_insert;
 ALTER TABLE Platej ENABLE ALWAYS TRIGGER zemt_log_change;
+
+-- Replicated changes. Kept last and safe to run again, so that a catalog
+-- whose log predates them can be given them alone. The apply worker runs
+-- with an empty search_path, and any session may set one without the
+-- catalog's schema: the log's functions carry the catalog's own, so that no
+-- write goes unlogged for want of finding the log.
+CREATE OR REPLACE FUNCTION zemt_log_replicated() RETURNS trigger LANGUAGE plpgsql
+SET search_path FROM CURRENT AS $$
+DECLARE
+    last bigint;
+BEGIN
+    -- Checked rather than caught: a handler would open a subtransaction per row.
+    IF to_regclass('zemt_change_log') IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF TG_OP = 'INSERT' THEN
+        INSERT INTO zemt_change_log (tbl, row_key)
+            VALUES (lower(TG_TABLE_NAME), (to_jsonb(NEW) ->> TG_ARGV[0])::bigint)
+            RETURNING seq INTO last;
+        IF last % 1000 = 0 THEN
+            DELETE FROM zemt_change_log WHERE seq <= last - 10000;
+        END IF;
+    ELSE
+        INSERT INTO zemt_change_log (tbl, row_key) VALUES (lower(TG_TABLE_NAME), NULL);
+    END IF;
+    RETURN NULL;
+END;
+$$;
+ALTER FUNCTION zemt_log_insert() SET search_path FROM CURRENT;
+ALTER FUNCTION zemt_log_change() SET search_path FROM CURRENT;
+ALTER FUNCTION zemt_log_trimmed() SET search_path FROM CURRENT;
+ALTER FUNCTION zemt_log_rewritten() SET search_path FROM CURRENT;
+
+CREATE OR REPLACE TRIGGER zemt_log_replicated AFTER INSERT OR UPDATE OR DELETE ON student
+    FOR EACH ROW EXECUTE FUNCTION zemt_log_replicated('id_zach');
+ALTER TABLE student ENABLE REPLICA TRIGGER zemt_log_replicated;
+CREATE OR REPLACE TRIGGER zemt_log_replicated AFTER INSERT OR UPDATE OR DELETE ON Room
+    FOR EACH ROW EXECUTE FUNCTION zemt_log_replicated('id_room');
+ALTER TABLE Room ENABLE REPLICA TRIGGER zemt_log_replicated;
+CREATE OR REPLACE TRIGGER zemt_log_replicated AFTER INSERT OR UPDATE OR DELETE ON Vselenie
+    FOR EACH ROW EXECUTE FUNCTION zemt_log_replicated('id_vselenie');
+ALTER TABLE Vselenie ENABLE REPLICA TRIGGER zemt_log_replicated;
+CREATE OR REPLACE TRIGGER zemt_log_replicated AFTER INSERT OR UPDATE OR DELETE ON Platej
+    FOR EACH ROW EXECUTE FUNCTION zemt_log_replicated('id_platej');
+ALTER TABLE Platej ENABLE REPLICA TRIGGER zemt_log_replicated;

@@ -72,12 +72,16 @@ std::string requirePgConninfo() {
 
 } // namespace
 
-std::string readSourceFile(const std::string& relativePath) {
+std::string sourceFilePath(const std::string& relativePath) {
     const char* root = std::getenv("ZEMT_SOURCE_DIR");
-    fs::path path = fs::path(root && *root ? root : ZEMT_SOURCE_DIR) / relativePath;
+    return (fs::path(root && *root ? root : ZEMT_SOURCE_DIR) / relativePath).string();
+}
+
+std::string readSourceFile(const std::string& relativePath) {
+    const std::string path = sourceFilePath(relativePath);
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw std::runtime_error("cannot read " + path.string());
+        throw std::runtime_error("cannot read " + path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -173,24 +177,65 @@ std::string queryScalarPostgres(const std::string& sql) {
 
 namespace {
 
-void runClusterScript(const char* action) {
+struct ClusterPlace {
+    std::string host = "/tmp/zemt-pgtest", port = "54329";
+};
+
+ClusterPlace clusterPlace() {
     std::istringstream words(requirePgConninfo());
-    std::string word, host = "/tmp/zemt-pgtest", port = "54329";
+    std::string word;
+    ClusterPlace place;
     while (words >> word) {
         if (word.rfind("host=", 0) == 0)
-            host = word.substr(5);
+            place.host = word.substr(5);
         else if (word.rfind("port=", 0) == 0)
-            port = word.substr(5);
+            place.port = word.substr(5);
     }
-    const char* root = std::getenv("ZEMT_SOURCE_DIR");
-    const std::string script =
-        std::string(root && *root ? root : ZEMT_SOURCE_DIR) + "/tools/pg-test-cluster";
-    const std::string command = "bash '" + script + "' " + action + " '" + host + "' " + port;
+    return place;
+}
+
+void runClusterScript(const std::string& action, const ClusterPlace& place = clusterPlace(),
+                      const std::vector<std::string>& settings = {}) {
+    const std::string script = sourceFilePath("tools/pg-test-cluster");
+    std::string command = "bash '" + script + "' " + action + " '" + place.host + "' " + place.port;
+    for (const std::string& setting : settings)
+        command += " '" + setting + "'";
+    if (action == "start")
+        command += " >/dev/null";
     if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("pg-test-cluster " + std::string(action) + " failed");
+        throw std::runtime_error("pg-test-cluster " + action + " failed");
 }
 
 } // namespace
+
+void savePostgres() {
+    runClusterScript("save");
+}
+void restorePostgres() {
+    runClusterScript("restore");
+}
+
+OwnPostgres::OwnPostgres(const std::vector<std::string>& settings) {
+    const ClusterPlace shared = clusterPlace();
+    host_ = shared.host + "-own";
+    port_ = std::to_string(std::stoi(shared.port) + 1);
+    previous_ = testPgConninfo();
+    runClusterScript("start", {host_, port_}, settings);
+    setenv("ZEMT_TEST_PG", conninfo().c_str(), 1);
+}
+
+OwnPostgres::~OwnPostgres() {
+    setenv("ZEMT_TEST_PG", previous_.c_str(), 1);
+    try {
+        runClusterScript("stop", {host_, port_});
+    } catch (const std::exception&) {
+        // Nothing more to undo: the next start clears the folder again.
+    }
+}
+
+std::string OwnPostgres::conninfo(const std::string& database) const {
+    return "host=" + host_ + " port=" + port_ + " dbname=" + database;
+}
 
 void haltPostgres() {
     runClusterScript("halt");
