@@ -180,8 +180,9 @@ TEST(ReportLock, AnAccountOutsideTheOperatorsCannotTakeTheLock) {
         ADD_FAILURE() << e.what();
     }
     struct stat after {};
-    if (!existed && ::lstat(path.toLocal8Bit().constData(), &after) == 0)
+    if (!existed && ::lstat(path.toLocal8Bit().constData(), &after) == 0) {
         EXPECT_NE(after.st_uid, nobody->pw_uid) << "nobody created " << path.toStdString();
+    }
 }
 
 // Names where no lock can be taken are refused with a message that says
