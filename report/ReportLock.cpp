@@ -28,16 +28,19 @@ QString systemMessage(int error) {
     const QString folder = QFileInfo(path).absolutePath();
     const QByteArray nativeFolder = folder.toLocal8Bit();
     if (error == ENOENT || error == ENOTDIR)
-        throwLockError(QStringLiteral("The report lock folder \"%1\" does not exist. Reports cannot "
-                                      "run until it is created")
-                           .arg(folder));
+        throwLockError(
+            QStringLiteral("The report lock folder \"%1\" does not exist. Reports cannot "
+                           "run until it is created")
+                .arg(folder));
     if (error == EACCES && ::access(nativeFolder.constData(), W_OK | X_OK) != 0)
-        throwLockError(QStringLiteral("The report lock folder \"%1\" is not open to this account. %2")
-                           .arg(folder, systemMessage(error)));
+        throwLockError(
+            QStringLiteral("The report lock folder \"%1\" is not open to this account. %2")
+                .arg(folder, systemMessage(error)));
     if (error == ELOOP)
-        throwLockError(QStringLiteral("The report lock file \"%1\" is a symbolic link, which is not "
-                                      "followed")
-                           .arg(path));
+        throwLockError(
+            QStringLiteral("The report lock file \"%1\" is a symbolic link, which is not "
+                           "followed")
+                .arg(path));
     throwLockError(QStringLiteral("Cannot open the report lock file \"%1\". %2")
                        .arg(path, systemMessage(error)));
 }
@@ -126,7 +129,8 @@ bool TReportLock::acquire(std::chrono::milliseconds timeout) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             const int err = errno;
             ::close(fd);
-            throwLockError(QStringLiteral("Cannot lock \"%1\". %2").arg(m_path, systemMessage(err)));
+            throwLockError(
+                QStringLiteral("Cannot lock \"%1\". %2").arg(m_path, systemMessage(err)));
         }
         if (std::chrono::steady_clock::now() >= deadline)
             break;
