@@ -156,11 +156,44 @@ private:
     bool m_tookLock = false;
 };
 
+/// What a report run of the account `who` meets at the lock: the engine's
+/// message, or "taken" / "busy".
+std::string lockOutcomeAs(const passwd& who, const QString& path) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        std::string outcome = "could not become the account";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(who.pw_gid) == 0 &&
+            ::setuid(who.pw_uid) == 0) {
+            try {
+                TReportLock lock(path);
+                outcome = lock.acquire(std::chrono::milliseconds(0)) ? "taken" : "busy";
+            } catch (const Exception& e) {
+                outcome = e.what();
+            }
+        }
+        (void)!::write(out[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string outcome;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        outcome.append(buffer, size_t(n));
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    return outcome;
+}
+
 } // namespace
 
 // The lock every report run takes lives where an account that may not run
 // reports can neither create the file (with a mode that shuts others out)
-// nor hold a lock on it: the account that runs reports still gets it.
+// nor hold a lock on it: the account that runs reports still gets it, and
+// the other account's run says why it cannot have it.
 TEST(ReportLock, AnAccountOutsideTheOperatorsCannotTakeTheLock) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another account";
@@ -183,6 +216,9 @@ TEST(ReportLock, AnAccountOutsideTheOperatorsCannotTakeTheLock) {
     if (!existed && ::lstat(path.toLocal8Bit().constData(), &after) == 0) {
         EXPECT_NE(after.st_uid, nobody->pw_uid) << "nobody created " << path.toStdString();
     }
+    // A report run of that account is told why, rather than waiting.
+    EXPECT_NE(lockOutcomeAs(*nobody, path).find("is not open to this account"), std::string::npos)
+        << lockOutcomeAs(*nobody, path);
 }
 
 // Names where no lock can be taken are refused with a message that says
