@@ -56,6 +56,14 @@ if(ZEMT_MACHINE_CATALOG)
   endforeach()
 endif()
 
+# The report lock's folder: the operators' group alone may create and lock
+# files in it. Made at boot, and by postinst on installation; a development
+# build's folder is the builder's own, made when it is configured.
+if(ZEMT_PACKAGE)
+  configure_file(${zemt_packaging}/tmpfiles.conf.in ${CMAKE_BINARY_DIR}/install/${ZEMT_TMPFILES_CONF} @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/install/${ZEMT_TMPFILES_CONF} DESTINATION lib/tmpfiles.d)
+endif()
+
 # Documentation: README, copyright, changelog and manual pages, compressed
 # as Debian wants them (gzip -9, no name or time stamp inside).
 set(zemt_doc ${CMAKE_INSTALL_DATADIR}/doc/${ZEMT_PACKAGE_NAME})

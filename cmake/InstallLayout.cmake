@@ -16,3 +16,10 @@ set(ZEMT_INSTALLED_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/${ZEMT_PACKAGE_NAME})
 # The machine-wide catalog: made by the package on installation, never part
 # of it, so that removing the package leaves the office's records in place.
 set(ZEMT_INSTALLED_CATALOG ${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/lib/${ZEMT_PACKAGE_NAME}/ZEMT.sqlite)
+# The daily backup's own account (a member of the operators' group) and the
+# folder of its copies, which systemd makes for it as its state folder.
+set(ZEMT_BACKUP_USER ${ZEMT_PACKAGE_NAME}-backup)
+set(ZEMT_BACKUP_STATE ${ZEMT_PACKAGE_NAME}-backup)
+set(ZEMT_BACKUP_DIR /var/lib/${ZEMT_BACKUP_STATE})
+# The runtime folders systemd-tmpfiles makes at boot (the report lock's).
+set(ZEMT_TMPFILES_CONF ${ZEMT_PACKAGE_NAME}.conf)

@@ -1,6 +1,7 @@
 #pragma once
-// The report data communication lock: one lock file shared by every program
-// on the computer that runs reports, held with flock for the length of a run.
+// The report data communication lock: one lock file shared by the programs
+// of every account on the computer that may run reports, in a folder only
+// those accounts can use, held with flock for the length of a run.
 #include <QString>
 #include <chrono>
 
@@ -13,7 +14,8 @@ public:
     TReportLock& operator=(const TReportLock&) = delete;
 
     /// Waits up to `timeout` for the lock, keeping the user interface
-    /// responsive. Throws EReportError when the lock file cannot be opened.
+    /// responsive. Throws EReportError when the lock file cannot be opened
+    /// (its folder missing or closed to this account, a link at its name).
     bool acquire(std::chrono::milliseconds timeout);
     void release();
     bool held() const { return m_fd >= 0; }
