@@ -84,7 +84,8 @@ void BinaryReader::fetch(qsizetype n) {
     m_pos = 0;
     while (m_data.size() < n) {
         const qint64 next = m_base + m_data.size();
-        const qint64 piece = std::min(std::max(kFetchPiece, qint64(n - m_data.size())), m_end - next);
+        const qint64 piece =
+            std::min(std::max(kFetchPiece, qint64(n - m_data.size())), m_end - next);
         if (!m_device->seek(next))
             fail(QStringLiteral("cannot be read: %1").arg(m_device->errorString()));
         const QByteArray bytes = m_device->read(piece);
@@ -143,7 +144,9 @@ QString BinaryReader::string() {
 QString BinaryReader::string(qsizetype maxBytes) {
     const qsizetype n = qsizetype(u32());
     if (n > maxBytes)
-        fail(QStringLiteral("a text of %1 bytes, more than the %2 it may have").arg(n).arg(maxBytes));
+        fail(QStringLiteral("a text of %1 bytes, more than the %2 it may have")
+                 .arg(n)
+                 .arg(maxBytes));
     need(n);
     const QString out = QString::fromUtf8(m_data.constData() + m_pos, n);
     m_pos += n;

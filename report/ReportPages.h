@@ -53,7 +53,9 @@ inline constexpr qsizetype kMaxItemTextLength = 4096;
 /// of a character.
 QString cutText(const QString& text, qsizetype length);
 /// `text` cut to what an item shows.
-inline QString shownText(const QString& text) { return cutText(text, kMaxItemTextLength); }
+inline QString shownText(const QString& text) {
+    return cutText(text, kMaxItemTextLength);
+}
 
 /// A page-number pattern for page `page` (from 1) of `count`.
 QString pageNumberText(const QString& pattern, int page, int count);

@@ -346,16 +346,16 @@ TEST(Snapshot, HugeDeclaredLengthsAreRefusedWithoutReadingThem) {
         const char* message;
     };
     const Case cases[] = {
-        {"the index is the hole",
-         {{0, snapshotHeader(2)}, {size - 8, u64s({24})}},
-         "an index of"},
+        {"the index is the hole", {{0, snapshotHeader(2)}, {size - 8, u64s({24})}}, "an index of"},
         {"one page is the hole",
          {{0, snapshotHeader(2)},
           {indexAtEnd, oneFontlessPage},
           {size - 8, u64s({std::uint64_t(indexAtEnd)})}},
          "more than a page can hold"},
         {"a font name runs into the hole",
-         {{0, snapshotHeader(2)}, {1LL << 31, u32s({1, 0x3FFFFFFF})}, {size - 8, u64s({1ULL << 31})}},
+         {{0, snapshotHeader(2)},
+          {1LL << 31, u32s({1, 0x3FFFFFFF})},
+          {size - 8, u64s({1ULL << 31})}},
          "bytes, more than the"},
         {"version 1 pages before the hole",
          {{0, snapshotHeader(1) + u32s({0, 1})}},
@@ -409,13 +409,18 @@ TEST(Snapshot, ItemTextsAreCutToWhatAPageShows) {
         item.rect = QRectF(15, 20, 40, 5);
         item.text = c.text;
         pages.pages.push_back(ReportPage{{item}});
-        EXPECT_EQ(pages.itemText(item, 0), c.text.left(c.shown));
+        // Sizes and a prefix: a failure printing megabytes of text helps nobody.
+        const auto expectShown = [&c](const QString& shown) {
+            EXPECT_EQ(shown.size(), c.shown);
+            EXPECT_TRUE(c.text.startsWith(shown));
+        };
+        expectShown(pages.itemText(item, 0));
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("r.rsf"));
         saveSnapshot(pages, file);
-        EXPECT_EQ(SnapshotFile(file).page(0).items.at(0).text, c.text.left(c.shown));
-        EXPECT_EQ(loadSnapshot(file).pages.at(0).items.at(0).text, c.text.left(c.shown));
+        expectShown(SnapshotFile(file).page(0).items.at(0).text);
+        expectShown(loadSnapshot(file).pages.at(0).items.at(0).text);
     }
 }
 
