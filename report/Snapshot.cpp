@@ -25,6 +25,9 @@ constexpr qsizetype kMaxFontFamilyBytes = 3 * kMaxFontFamilyLength;
 /// A report uses a handful of fonts, and every paint makes each of them.
 constexpr std::uint32_t kMaxFonts = 1024;
 constexpr qint64 kMaxFontBytes = 4 + kMaxFontFamilyBytes + 8 + 1;
+/// Empty pages take four bytes each, and a hole in a file reads as empty
+/// pages; no report has this many.
+constexpr std::uint32_t kMaxPages = 1'000'000;
 /// Some 300,000 of the smallest items: far more than a sheet of paper shows.
 constexpr std::uint64_t kMaxPageBytes = 16 * 1024 * 1024;
 
@@ -133,6 +136,13 @@ std::vector<FontSpec> readFonts(BinaryReader& r) {
     return fonts;
 }
 
+std::uint32_t readPageCount(BinaryReader& r, qsizetype minBytes) {
+    const std::uint32_t pages = r.count(minBytes);
+    if (pages > kMaxPages)
+        r.fail(QStringLiteral("%1 pages, more than a snapshot holds").arg(pages));
+    return pages;
+}
+
 QString pageTooLarge(std::uint32_t page, std::uint64_t bytes) {
     return QStringLiteral("page %1 of %2 bytes, more than a page can hold").arg(page).arg(bytes);
 }
@@ -145,7 +155,7 @@ QString pageTooLarge(std::uint32_t page, std::uint64_t bytes) {
 void readIndex(BinaryReader& r, std::uint64_t indexOffset, std::vector<FontSpec>& fonts,
                std::vector<std::uint64_t>& offsets) {
     fonts = readFonts(r);
-    const std::uint32_t pages = r.count(8);
+    const std::uint32_t pages = readPageCount(r, 8);
     offsets.clear();
     std::uint64_t expected = kHeaderSize; // pages follow the header without a gap
     for (std::uint32_t i = 0; i < pages; ++i) {
@@ -193,7 +203,7 @@ ReportPages decodeVersion1(BinaryReader& r) {
     ReportPages pages;
     pages.paperSize = readPaper(r);
     pages.fonts = readFonts(r);
-    const std::uint32_t pageCount = r.count(4);
+    const std::uint32_t pageCount = readPageCount(r, 4);
     for (std::uint32_t i = 0; i < pageCount; ++i)
         pages.pages.push_back(readPage(r, pages.fonts.size(), 1));
     if (!r.atEnd())
@@ -220,13 +230,6 @@ std::unique_ptr<QFile> openForReading(const QString& fileName) {
     if (!file->open(QIODevice::ReadOnly))
         throwOpenError(fileName, file->errorString());
     return file;
-}
-
-/// Every page of `device` (either version) in memory.
-ReportPages decodeDevice(std::unique_ptr<QIODevice> device, const QString& fileName) {
-    if (readVersion(*device, fileName) == 1)
-        return decodeVersion1(*device, fileName);
-    return readAllPages(SnapshotFile(std::move(device), fileName));
 }
 
 } // namespace
@@ -323,7 +326,13 @@ ReportPages decodeSnapshot(const QByteArray& data, const QString& fileName) {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(data);
     buffer->open(QIODevice::ReadOnly);
-    return decodeDevice(std::move(buffer), fileName);
+    return decodeSnapshot(std::move(buffer), fileName);
+}
+
+ReportPages decodeSnapshot(std::unique_ptr<QIODevice> device, const QString& fileName) {
+    if (readVersion(*device, fileName) == 1)
+        return decodeVersion1(*device, fileName);
+    return readAllPages(SnapshotFile(std::move(device), fileName));
 }
 
 void saveSnapshot(const PageSource& pages, const QString& fileName) {
@@ -340,7 +349,7 @@ void saveSnapshot(const PageSource& pages, const QString& fileName) {
 }
 
 ReportPages loadSnapshot(const QString& fileName) {
-    return decodeDevice(openForReading(fileName), fileName);
+    return decodeSnapshot(openForReading(fileName), fileName);
 }
 
 std::shared_ptr<const PageSource> openSnapshot(const QString& fileName) {

@@ -67,6 +67,8 @@ private:
 QByteArray encodeSnapshot(const PageSource& pages);
 /// Throws EReportError when the data is not a snapshot or is damaged.
 ReportPages decodeSnapshot(const QByteArray& data, const QString& fileName);
+/// The same for a device open for reading, read as it is parsed.
+ReportPages decodeSnapshot(std::unique_ptr<QIODevice> device, const QString& fileName);
 
 /// Throws EFOpenError when the file cannot be written or read.
 void saveSnapshot(const PageSource& pages, const QString& fileName);

@@ -360,6 +360,9 @@ TEST(Snapshot, HugeDeclaredLengthsAreRefusedWithoutReadingThem) {
         {"version 1 pages before the hole",
          {{0, snapshotHeader(1) + u32s({0, 1})}},
          "data after the last page"},
+        {"version 1 pages in the hole",
+         {{0, snapshotHeader(1) + u32s({0, 100'000'000})}},
+         "more than a snapshot holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
