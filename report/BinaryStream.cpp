@@ -70,10 +70,11 @@ qint64 BinaryReader::remaining() const {
 }
 
 void BinaryReader::need(qsizetype n) {
+    if (n >= 0 && m_data.size() - m_pos >= n)
+        return;
     if (n < 0 || remaining() < n)
         fail(QStringLiteral("unexpected end of data"));
-    if (m_data.size() - m_pos < n)
-        fetch(n);
+    fetch(n);
 }
 
 /// Drops the bytes consumed, then appends pieces from the device until `n`

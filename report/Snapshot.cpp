@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace report {
 
@@ -75,10 +76,12 @@ PageItem readItem(BinaryReader& r, size_t fontCount, std::uint32_t version) {
     return item;
 }
 
-/// No reserve by the declared count: the items grow with the bytes read.
+/// Room is reserved for as many items as a page usually has at most, not
+/// for the declared count: beyond that the items grow with the bytes read.
 ReportPage readPage(BinaryReader& r, size_t fontCount, std::uint32_t version) {
     ReportPage page;
     const std::uint32_t n = r.count(kItemMinBytes);
+    page.items.reserve(std::min<std::uint32_t>(n, 4096));
     for (std::uint32_t i = 0; i < n; ++i)
         page.items.push_back(readItem(r, fontCount, version));
     return page;
