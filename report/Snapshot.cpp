@@ -25,6 +25,7 @@ constexpr qsizetype kMaxFontFamilyLength = 256;
 constexpr qsizetype kMaxFontFamilyBytes = 3 * kMaxFontFamilyLength;
 /// A report uses a handful of fonts, and every paint makes each of them.
 constexpr std::uint32_t kMaxFonts = 1024;
+/// A font in the index at its largest: name length, name, size and style.
 constexpr qint64 kMaxFontBytes = 4 + kMaxFontFamilyBytes + 8 + 1;
 /// Empty pages take four bytes each, and a hole in a file reads as empty
 /// pages; no report has this many.
