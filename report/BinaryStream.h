@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+class QIODevice;
+
 namespace report {
 
 /// Appends fixed-width values and length-prefixed UTF-8 strings to a buffer.
@@ -35,6 +37,11 @@ class BinaryReader {
 public:
     BinaryReader(const QByteArray& data, QString context, qsizetype offset = 0)
         : m_data(data), m_pos(offset), m_context(std::move(context)) {}
+    /// Reads bytes `start` to `end` of `device`, fetched in pieces as they are
+    /// needed. A file's apparent length is no promise that its bytes exist (a
+    /// sparse file is mostly hole), so memory grows only with what is parsed.
+    /// The device must stay open while the reader is used.
+    BinaryReader(QIODevice& device, qint64 start, qint64 end, QString context);
     std::uint8_t u8();
     std::uint16_t u16();
     std::uint32_t u32();
@@ -43,20 +50,29 @@ public:
     /// A finite double; NaN and infinities count as damage.
     double f64();
     QString string();
+    /// A string of at most `maxBytes` bytes; a longer one counts as damage
+    /// before any of it is read.
+    QString string(qsizetype maxBytes);
     QByteArray raw(qsizetype n);
     /// Reads a block written by BinaryWriter::block and returns a reader over it.
     BinaryReader block();
     /// A count of elements that each need at least `minBytes` bytes.
     std::uint32_t count(qsizetype minBytes);
-    bool atEnd() const { return m_pos >= m_data.size(); }
-    qsizetype pos() const { return m_pos; }
+    bool atEnd() const { return remaining() == 0; }
+    /// The position; for a device, the offset in the device.
+    qint64 pos() const { return m_base + m_pos; }
     [[noreturn]] void fail(const QString& what) const;
 
 private:
-    void need(qsizetype n) const;
-    QByteArray m_data;
+    qint64 remaining() const;
+    void need(qsizetype n);
+    void fetch(qsizetype n);
+    QByteArray m_data; ///< for a device, the bytes fetched and not yet consumed
     qsizetype m_pos;
     QString m_context;
+    QIODevice* m_device = nullptr;
+    qint64 m_base = 0; ///< the device offset of m_data's first byte
+    qint64 m_end = 0;  ///< the device offset where the reader's bytes end
 };
 
 } // namespace report

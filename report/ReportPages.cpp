@@ -30,6 +30,14 @@ QFont pageFont(const FontSpec& face) {
     return font;
 }
 
+QString cutText(const QString& text, qsizetype length) {
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 QString pageNumberText(const QString& pattern, int page, int count) {
     QString text = pattern;
     text.replace(QStringLiteral("%p"), QString::number(page));
@@ -38,8 +46,8 @@ QString pageNumberText(const QString& pattern, int page, int count) {
 
 QString PageSource::itemText(const PageItem& item, int index) const {
     if (item.kind == PageItem::Kind::PageNumber)
-        return pageNumberText(item.text, index + 1, pageCount());
-    return item.kind == PageItem::Kind::Text ? item.text : QString();
+        return shownText(pageNumberText(shownText(item.text), index + 1, pageCount()));
+    return item.kind == PageItem::Kind::Text ? shownText(item.text) : QString();
 }
 
 bool operator==(const PageSource& a, const PageSource& b) {

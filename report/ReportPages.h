@@ -44,6 +44,19 @@ struct ReportPage {
     bool operator==(const ReportPage& other) const = default;
 };
 
+/// No item shows more characters than this: 4096 characters of 4-point text
+/// run to some three metres, more than a line of any sheet this program
+/// prints. Texts are cut to it where they are made, saved, read and painted,
+/// so that one huge value costs neither memory nor time on every paint.
+inline constexpr qsizetype kMaxItemTextLength = 4096;
+/// `text` cut to at most `length` UTF-16 units, never between the two halves
+/// of a character.
+QString cutText(const QString& text, qsizetype length);
+/// `text` cut to what an item shows.
+inline QString shownText(const QString& text) {
+    return cutText(text, kMaxItemTextLength);
+}
+
 /// A page-number pattern for page `page` (from 1) of `count`.
 QString pageNumberText(const QString& pattern, int page, int count);
 

@@ -9,7 +9,9 @@ TextFitter::TextFitter(const FontSpec& font, double widthMm) : m_font(font), m_w
 
 TextFitter::~TextFitter() = default;
 
-QString TextFitter::fit(const QString& text) {
+QString TextFitter::fit(const QString& whole) {
+    // Measuring a huge value whole costs seconds; no column shows more.
+    const QString text = shownText(whole);
     if (text.isEmpty())
         return text;
     if (m_widthMm <= 0)

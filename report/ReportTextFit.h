@@ -17,7 +17,8 @@ public:
     TextFitter(TextFitter&&) noexcept = default;
     TextFitter& operator=(TextFitter&&) noexcept = default;
     ~TextFitter();
-    /// `text` as it fits into the column; unchanged when it fits.
+    /// `text` as it fits into the column; unchanged when it fits (and no
+    /// longer than an item shows).
     QString fit(const QString& text);
 
 private:

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace report {
 
@@ -17,6 +18,20 @@ constexpr qsizetype kHeaderSize = 4 + 4 + 8 + 8;
 constexpr qsizetype kItemMinBytes = 1 + 32 + 4 + 2 + 1 + 8;
 /// The offset of the index, at the very end of a version 2 file.
 constexpr qsizetype kTailSize = 8;
+/// Item texts are kept to what a page shows; their UTF-8 takes at most three
+/// bytes for each UTF-16 unit.
+constexpr qsizetype kMaxItemTextBytes = 3 * kMaxItemTextLength;
+constexpr qsizetype kMaxFontFamilyLength = 256;
+constexpr qsizetype kMaxFontFamilyBytes = 3 * kMaxFontFamilyLength;
+/// A report uses a handful of fonts, and every paint makes each of them.
+constexpr std::uint32_t kMaxFonts = 1024;
+/// A font in the index at its largest: name length, name, size and style.
+constexpr qint64 kMaxFontBytes = 4 + kMaxFontFamilyBytes + 8 + 1;
+/// Empty pages take four bytes each, and a hole in a file reads as empty
+/// pages; no report has this many.
+constexpr std::uint32_t kMaxPages = 1'000'000;
+/// Some 300,000 of the smallest items: far more than a sheet of paper shows.
+constexpr std::uint64_t kMaxPageBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void throwOpenError(const QString& fileName, const QString& reason) {
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
@@ -34,7 +49,7 @@ void writeItem(BinaryWriter& w, const PageItem& item) {
     w.f64(item.rect.y());
     w.f64(item.rect.width());
     w.f64(item.rect.height());
-    w.string(item.text);
+    w.string(shownText(item.text));
     w.u16(item.font);
     w.u8(std::uint8_t(item.align));
     w.f64(item.penWidth);
@@ -50,7 +65,7 @@ PageItem readItem(BinaryReader& r, size_t fontCount, std::uint32_t version) {
     item.kind = PageItem::Kind(kind);
     const double x = r.f64(), y = r.f64(), w = r.f64(), h = r.f64();
     item.rect = QRectF(x, y, w, h);
-    item.text = r.string();
+    item.text = shownText(r.string(kMaxItemTextBytes));
     item.font = r.u16();
     if (item.isText() && item.font >= fontCount)
         r.fail(QStringLiteral("font %1 of %2").arg(item.font).arg(fontCount));
@@ -62,10 +77,12 @@ PageItem readItem(BinaryReader& r, size_t fontCount, std::uint32_t version) {
     return item;
 }
 
+/// Room is reserved for as many items as a page usually has at most, not
+/// for the declared count: beyond that the items grow with the bytes read.
 ReportPage readPage(BinaryReader& r, size_t fontCount, std::uint32_t version) {
     ReportPage page;
     const std::uint32_t n = r.count(kItemMinBytes);
-    page.items.reserve(n);
+    page.items.reserve(std::min<std::uint32_t>(n, 4096));
     for (std::uint32_t i = 0; i < n; ++i)
         page.items.push_back(readItem(r, fontCount, version));
     return page;
@@ -98,7 +115,7 @@ QSizeF readPaper(BinaryReader& r) {
 void writeFonts(BinaryWriter& w, const std::vector<FontSpec>& fonts) {
     w.u32(std::uint32_t(fonts.size()));
     for (const FontSpec& f : fonts) {
-        w.string(f.family);
+        w.string(cutText(f.family, kMaxFontFamilyLength));
         w.f64(f.pointSize);
         w.u8(std::uint8_t((f.bold ? 1 : 0) | (f.italic ? 2 : 0)));
     }
@@ -107,11 +124,11 @@ void writeFonts(BinaryWriter& w, const std::vector<FontSpec>& fonts) {
 std::vector<FontSpec> readFonts(BinaryReader& r) {
     std::vector<FontSpec> fonts;
     const std::uint32_t fontCount = r.count(13);
-    if (fontCount > 65535)
+    if (fontCount > kMaxFonts)
         r.fail(QStringLiteral("%1 fonts").arg(fontCount));
     for (std::uint32_t i = 0; i < fontCount; ++i) {
         FontSpec f;
-        f.family = r.string();
+        f.family = cutText(r.string(kMaxFontFamilyBytes), kMaxFontFamilyLength);
         f.pointSize = r.f64();
         if (f.pointSize <= 0 || f.pointSize > 500)
             r.fail(QStringLiteral("a font size of %1 pt").arg(f.pointSize));
@@ -123,15 +140,27 @@ std::vector<FontSpec> readFonts(BinaryReader& r) {
     return fonts;
 }
 
+std::uint32_t readPageCount(BinaryReader& r, qsizetype minBytes) {
+    const std::uint32_t pages = r.count(minBytes);
+    if (pages > kMaxPages)
+        r.fail(QStringLiteral("%1 pages, more than a snapshot holds").arg(pages));
+    return pages;
+}
+
+QString pageTooLarge(std::uint32_t page, std::uint64_t bytes) {
+    return QStringLiteral("page %1 of %2 bytes, more than a page can hold").arg(page).arg(bytes);
+}
+
 /// The index of a version 2 snapshot: read from `r`, which holds exactly
 /// the bytes from `indexOffset` to the tail. The offsets get the index's
 /// own offset appended, so that page i lies between offsets i and i + 1.
+/// Each offset is checked as it is read: a hole in the file (zeros) fails at
+/// its first offset, and nothing is reserved by the declared page count.
 void readIndex(BinaryReader& r, std::uint64_t indexOffset, std::vector<FontSpec>& fonts,
                std::vector<std::uint64_t>& offsets) {
     fonts = readFonts(r);
-    const std::uint32_t pages = r.count(8);
+    const std::uint32_t pages = readPageCount(r, 8);
     offsets.clear();
-    offsets.reserve(size_t(pages) + 1);
     std::uint64_t expected = kHeaderSize; // pages follow the header without a gap
     for (std::uint32_t i = 0; i < pages; ++i) {
         const std::uint64_t offset = r.u64();
@@ -139,6 +168,8 @@ void readIndex(BinaryReader& r, std::uint64_t indexOffset, std::vector<FontSpec>
             r.fail(QStringLiteral("page %1 starts at %2").arg(i + 1).arg(offset));
         if (offset > indexOffset - 4)
             r.fail(QStringLiteral("page %1 starts after the pages end").arg(i + 1));
+        if (i > 0 && offset - offsets.back() > kMaxPageBytes)
+            r.fail(pageTooLarge(i, offset - offsets.back()));
         offsets.push_back(offset);
         expected = offset + 4;
     }
@@ -146,15 +177,29 @@ void readIndex(BinaryReader& r, std::uint64_t indexOffset, std::vector<FontSpec>
         r.fail(QStringLiteral("data after the page index"));
     if (pages == 0 && indexOffset != std::uint64_t(kHeaderSize))
         r.fail(QStringLiteral("pages without an index"));
+    if (pages > 0 && indexOffset - offsets.back() > kMaxPageBytes)
+        r.fail(pageTooLarge(pages, indexOffset - offsets.back()));
     offsets.push_back(indexOffset);
 }
 
-/// The index offset from the tail of a version 2 snapshot of `size` bytes.
-std::uint64_t readIndexOffset(const QByteArray& tail, qint64 size, const QString& fileName) {
-    BinaryReader r(tail, contextOf(fileName));
-    const std::uint64_t offset = r.u64();
+/// The most bytes an index can take when the pages take `pageBytes`: every
+/// font at its largest, and an offset for each page of the smallest size.
+qint64 maxIndexBytes(std::uint64_t pageBytes) {
+    return 4 + qint64(kMaxFonts) * kMaxFontBytes + 4 + 8 * qint64(pageBytes / 4);
+}
+
+/// The index offset from the tail of a version 2 snapshot of `size` bytes;
+/// an index larger than the pages before it can need counts as damage
+/// before any of it is read.
+std::uint64_t readIndexOffset(BinaryReader& tail, qint64 size) {
+    const std::uint64_t offset = tail.u64();
     if (offset < std::uint64_t(kHeaderSize) || offset > std::uint64_t(size - kTailSize))
-        r.fail(QStringLiteral("an index at %1").arg(offset));
+        tail.fail(QStringLiteral("an index at %1").arg(offset));
+    const qint64 indexBytes = size - kTailSize - qint64(offset);
+    if (indexBytes > maxIndexBytes(offset - kHeaderSize))
+        tail.fail(QStringLiteral("an index of %1 bytes after %2 bytes of pages")
+                      .arg(indexBytes)
+                      .arg(offset - kHeaderSize));
     return offset;
 }
 
@@ -162,8 +207,7 @@ ReportPages decodeVersion1(BinaryReader& r) {
     ReportPages pages;
     pages.paperSize = readPaper(r);
     pages.fonts = readFonts(r);
-    const std::uint32_t pageCount = r.count(4);
-    pages.pages.reserve(pageCount);
+    const std::uint32_t pageCount = readPageCount(r, 4);
     for (std::uint32_t i = 0; i < pageCount; ++i)
         pages.pages.push_back(readPage(r, pages.fonts.size(), 1));
     if (!r.atEnd())
@@ -171,27 +215,25 @@ ReportPages decodeVersion1(BinaryReader& r) {
     return pages;
 }
 
-ReportPages decodeVersion2(const QByteArray& data, const QString& fileName) {
-    const QString context = contextOf(fileName);
-    if (data.size() < kHeaderSize + kTailSize)
-        BinaryReader(data, context, data.size()).fail(QStringLiteral("unexpected end of data"));
-    BinaryReader header(data, context, 8);
-    ReportPages pages;
-    pages.paperSize = readPaper(header);
-    const qsizetype size = data.size();
-    const std::uint64_t indexOffset = readIndexOffset(data.right(kTailSize), size, fileName);
-    BinaryReader index(data.mid(qsizetype(indexOffset), size - kTailSize - qsizetype(indexOffset)),
-                       context);
-    std::vector<std::uint64_t> offsets;
-    readIndex(index, indexOffset, pages.fonts, offsets);
-    for (size_t i = 0; i + 1 < offsets.size(); ++i) {
-        BinaryReader r(data.mid(qsizetype(offsets[i]), qsizetype(offsets[i + 1] - offsets[i])),
-                       context);
-        pages.pages.push_back(readPage(r, pages.fonts.size(), 2));
-        if (!r.atEnd())
-            r.fail(QStringLiteral("data after page %1").arg(i + 1));
-    }
-    return pages;
+/// The signature and version at the start of `device`.
+std::uint32_t readVersion(QIODevice& device, const QString& fileName) {
+    QByteArray head;
+    if (device.seek(0))
+        head = device.read(8);
+    return readVersion(head, fileName);
+}
+
+/// A version 1 snapshot from `device`, read as it is parsed.
+ReportPages decodeVersion1(QIODevice& device, const QString& fileName) {
+    BinaryReader r(device, 8, device.size(), contextOf(fileName));
+    return decodeVersion1(r);
+}
+
+std::unique_ptr<QFile> openForReading(const QString& fileName) {
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly))
+        throwOpenError(fileName, file->errorString());
+    return file;
 }
 
 } // namespace
@@ -239,41 +281,33 @@ void SnapshotWriter::finish(const std::vector<FontSpec>& fonts) {
                               .toStdString());
 }
 
-SnapshotFile::SnapshotFile(const QString& fileName) : m_file(fileName) {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throwOpenError(fileName, m_file.errorString());
-    const QString context = contextOf(fileName);
-    const QByteArray head = m_file.read(kHeaderSize);
-    if (readVersion(head, fileName) != kSnapshotVersion)
+SnapshotFile::SnapshotFile(const QString& fileName)
+    : SnapshotFile(openForReading(fileName), fileName) {}
+
+SnapshotFile::SnapshotFile(std::unique_ptr<QIODevice> device, const QString& fileName)
+    : m_device(std::move(device)), m_context(contextOf(fileName)) {
+    if (readVersion(*m_device, fileName) != kSnapshotVersion)
         throw EReportError(QStringLiteral("Report snapshot \"%1\" is no version %2 snapshot")
                                .arg(fileName)
                                .arg(kSnapshotVersion)
                                .toStdString());
-    const qint64 size = m_file.size();
-    if (head.size() < kHeaderSize || size < kHeaderSize + kTailSize)
-        BinaryReader(head, context, head.size()).fail(QStringLiteral("unexpected end of data"));
-    BinaryReader header(head, context, 8);
+    const qint64 size = m_device->size();
+    BinaryReader header(*m_device, 8, size, m_context);
     m_paper = readPaper(header);
-    m_file.seek(size - kTailSize);
-    const std::uint64_t indexOffset = readIndexOffset(m_file.read(kTailSize), size, fileName);
-    m_file.seek(qint64(indexOffset));
-    BinaryReader index(m_file.read(size - kTailSize - qint64(indexOffset)), context);
+    if (size < kHeaderSize + kTailSize)
+        header.fail(QStringLiteral("unexpected end of data"));
+    BinaryReader tail(*m_device, size - kTailSize, size, m_context);
+    const std::uint64_t indexOffset = readIndexOffset(tail, size);
+    BinaryReader index(*m_device, qint64(indexOffset), size - kTailSize, m_context);
     readIndex(index, indexOffset, m_fonts, m_offsets);
 }
 
 ReportPage SnapshotFile::page(int index) const {
-    const QString context = contextOf(m_file.fileName());
     if (index < 0 || index >= pageCount())
         throw EReportError(
-            QStringLiteral("%1 has no page %2").arg(context).arg(index + 1).toStdString());
-    const std::uint64_t start = m_offsets[size_t(index)];
-    const qint64 length = qint64(m_offsets[size_t(index) + 1] - start);
-    QByteArray bytes;
-    if (m_file.seek(qint64(start)))
-        bytes = m_file.read(length);
-    BinaryReader r(bytes, context);
-    if (bytes.size() != length)
-        r.fail(QStringLiteral("page %1 cannot be read").arg(index + 1));
+            QStringLiteral("%1 has no page %2").arg(m_context).arg(index + 1).toStdString());
+    BinaryReader r(*m_device, qint64(m_offsets[size_t(index)]),
+                   qint64(m_offsets[size_t(index) + 1]), m_context);
     ReportPage page = readPage(r, m_fonts.size(), kSnapshotVersion);
     if (!r.atEnd())
         r.fail(QStringLiteral("data after page %1").arg(index + 1));
@@ -293,11 +327,16 @@ QByteArray encodeSnapshot(const PageSource& pages) {
 }
 
 ReportPages decodeSnapshot(const QByteArray& data, const QString& fileName) {
-    if (readVersion(data, fileName) == 1) {
-        BinaryReader r(data, contextOf(fileName), 8);
-        return decodeVersion1(r);
-    }
-    return decodeVersion2(data, fileName);
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    return decodeSnapshot(std::move(buffer), fileName);
+}
+
+ReportPages decodeSnapshot(std::unique_ptr<QIODevice> device, const QString& fileName) {
+    if (readVersion(*device, fileName) == 1)
+        return decodeVersion1(*device, fileName);
+    return readAllPages(SnapshotFile(std::move(device), fileName));
 }
 
 void saveSnapshot(const PageSource& pages, const QString& fileName) {
@@ -314,19 +353,14 @@ void saveSnapshot(const PageSource& pages, const QString& fileName) {
 }
 
 ReportPages loadSnapshot(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throwOpenError(fileName, file.errorString());
-    return decodeSnapshot(file.readAll(), fileName);
+    return decodeSnapshot(openForReading(fileName), fileName);
 }
 
 std::shared_ptr<const PageSource> openSnapshot(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throwOpenError(fileName, file.errorString());
-    if (readVersion(file.read(8), fileName) == 1 && file.seek(0))
-        return std::make_shared<ReportPages>(decodeSnapshot(file.readAll(), fileName));
-    auto pages = std::make_shared<SnapshotFile>(fileName);
+    std::unique_ptr<QFile> file = openForReading(fileName);
+    if (readVersion(*file, fileName) == 1)
+        return std::make_shared<ReportPages>(decodeVersion1(*file, fileName));
+    auto pages = std::make_shared<SnapshotFile>(std::move(file), fileName);
     // Every page is read once now, so that a damaged one is an error here
     // and not when the preview paints it.
     for (int i = 0; i < pages->pageCount(); ++i)

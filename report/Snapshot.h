@@ -11,7 +11,7 @@
 #include "report/ReportPages.h"
 
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -40,19 +40,25 @@ private:
     std::uint64_t m_end = 0;
 };
 
-/// A snapshot file read one page at a time; only its index is held.
+/// A snapshot file read one page at a time; only its index is held. Every
+/// length in it is checked against what the format can hold and the bytes
+/// that remain before anything is read by it, and bytes are read in pieces
+/// as they are parsed: a small file with a huge hole is refused at once.
 class SnapshotFile : public PageSource {
 public:
     /// Throws EFOpenError when the file cannot be read, EReportError when it
     /// is no version 2 snapshot or its index is damaged.
     explicit SnapshotFile(const QString& fileName);
+    /// The same for a device open for reading; `fileName` names it in errors.
+    SnapshotFile(std::unique_ptr<QIODevice> device, const QString& fileName);
     QSizeF paper() const override { return m_paper; }
     const std::vector<FontSpec>& fontList() const override { return m_fonts; }
     int pageCount() const override { return int(m_offsets.size()) - 1; }
     ReportPage page(int index) const override;
 
 private:
-    mutable QFile m_file;
+    std::unique_ptr<QIODevice> m_device; ///< read only through BinaryReader, which seeks
+    QString m_context;
     QSizeF m_paper;
     std::vector<FontSpec> m_fonts;
     std::vector<std::uint64_t> m_offsets; ///< each page's start, then the index's
@@ -61,6 +67,8 @@ private:
 QByteArray encodeSnapshot(const PageSource& pages);
 /// Throws EReportError when the data is not a snapshot or is damaged.
 ReportPages decodeSnapshot(const QByteArray& data, const QString& fileName);
+/// The same for a device open for reading, read as it is parsed.
+ReportPages decodeSnapshot(std::unique_ptr<QIODevice> device, const QString& fileName);
 
 /// Throws EFOpenError when the file cannot be written or read.
 void saveSnapshot(const PageSource& pages, const QString& fileName);

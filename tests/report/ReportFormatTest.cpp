@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace report;
 
@@ -267,6 +268,162 @@ TEST(Snapshot, VersionOneFilesAndTheFuzzCorpus) {
         } catch (const EReportError&) {
             EXPECT_THROW(loadSnapshot(path), EReportError) << name.toStdString();
         }
+    }
+}
+
+namespace {
+
+/// Bytes this process has read so far and its peak memory.
+struct Usage {
+    qint64 bytesRead = 0;
+    qint64 peakKb = 0;
+};
+
+Usage usageNow() {
+    Usage usage;
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (io.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                usage.bytesRead = line.mid(6).trimmed().toLongLong();
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    usage.peakKb = ru.ru_maxrss;
+    return usage;
+}
+
+struct Piece {
+    qint64 at;
+    QByteArray bytes;
+};
+
+/// A file of `size` bytes that holds only `pieces`; the rest is a hole.
+QString sparseFile(const QTemporaryDir& dir, qint64 size, const std::vector<Piece>& pieces) {
+    const QString path = dir.filePath(QStringLiteral("sparse.rsf"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    EXPECT_TRUE(f.resize(size));
+    for (const Piece& p : pieces)
+        EXPECT_TRUE(f.seek(p.at) && f.write(p.bytes) == p.bytes.size());
+    return path;
+}
+
+QByteArray snapshotHeader(std::uint32_t version) {
+    BinaryWriter w;
+    w.bytes(QByteArray("RSF\x1A", 4));
+    w.u32(version);
+    w.f64(210);
+    w.f64(297);
+    return w.data();
+}
+
+QByteArray u32s(std::initializer_list<std::uint32_t> values) {
+    BinaryWriter w;
+    for (std::uint32_t v : values)
+        w.u32(v);
+    return w.data();
+}
+
+QByteArray u64s(std::initializer_list<std::uint64_t> values) {
+    BinaryWriter w;
+    for (std::uint64_t v : values)
+        w.u64(v);
+    return w.data();
+}
+
+} // namespace
+
+// A file of a few kilobytes on disk can have an apparent length of
+// gigabytes (a hole), and a few bytes can declare any length. Such files are
+// refused with a message, without reading what they declare.
+TEST(Snapshot, HugeDeclaredLengthsAreRefusedWithoutReadingThem) {
+    constexpr qint64 size = 3LL << 30;
+    const QByteArray oneFontlessPage = u32s({0, 1}) + u64s({24});
+    const qint64 indexAtEnd = size - 8 - oneFontlessPage.size();
+    struct Case {
+        const char* shape;
+        std::vector<Piece> pieces;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the index is the hole", {{0, snapshotHeader(2)}, {size - 8, u64s({24})}}, "an index of"},
+        {"one page is the hole",
+         {{0, snapshotHeader(2)},
+          {indexAtEnd, oneFontlessPage},
+          {size - 8, u64s({std::uint64_t(indexAtEnd)})}},
+         "more than a page can hold"},
+        {"a font name runs into the hole",
+         {{0, snapshotHeader(2)},
+          {1LL << 31, u32s({1, 0x3FFFFFFF})},
+          {size - 8, u64s({1ULL << 31})}},
+         "bytes, more than the"},
+        {"version 1 pages before the hole",
+         {{0, snapshotHeader(1) + u32s({0, 1})}},
+         "data after the last page"},
+        {"version 1 pages in the hole",
+         {{0, snapshotHeader(1) + u32s({0, 100'000'000})}},
+         "more than a snapshot holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        QTemporaryDir dir;
+        const QString path = sparseFile(dir, size, c.pieces);
+        for (const auto& open : {+[](const QString& p) { openSnapshot(p); },
+                                 +[](const QString& p) { loadSnapshot(p); }}) {
+            const Usage before = usageNow();
+            try {
+                open(path);
+                ADD_FAILURE() << "opened";
+            } catch (const EReportError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos);
+            }
+            const Usage after = usageNow();
+            EXPECT_LT(after.bytesRead - before.bytesRead, 4 << 20) << "bytes read";
+            EXPECT_LT(after.peakKb - before.peakKb, 64 << 10) << "KB of memory more at the peak";
+        }
+    }
+}
+
+// However long a value, an item shows (and a snapshot keeps) no more than a
+// page can show, and a cut never splits a character in two.
+TEST(Snapshot, ItemTextsAreCutToWhatAPageShows) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    struct Case {
+        const char* name;
+        PageItem::Kind kind;
+        QString text;
+        qsizetype shown;
+    };
+    const Case cases[] = {
+        {"huge text", PageItem::Kind::Text, QString(4'000'000, u'x'), kMaxItemTextLength},
+        {"huge page number", PageItem::Kind::PageNumber, QString(4'000'000, u'7'),
+         kMaxItemTextLength},
+        {"character across the cut", PageItem::Kind::Text,
+         QString(kMaxItemTextLength - 1, u'x') + emoji, kMaxItemTextLength - 1},
+        {"short text", PageItem::Kind::Text, QStringLiteral("Королёва ") + emoji, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportPages pages;
+        pages.fonts.push_back(FontSpec());
+        PageItem item;
+        item.kind = c.kind;
+        item.rect = QRectF(15, 20, 40, 5);
+        item.text = c.text;
+        pages.pages.push_back(ReportPage{{item}});
+        // Sizes and a prefix: a failure printing megabytes of text helps nobody.
+        const auto expectShown = [&c](const QString& shown) {
+            EXPECT_EQ(shown.size(), c.shown);
+            EXPECT_TRUE(c.text.startsWith(shown));
+        };
+        expectShown(pages.itemText(item, 0));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.rsf"));
+        saveSnapshot(pages, file);
+        expectShown(SnapshotFile(file).page(0).items.at(0).text);
+        expectShown(loadSnapshot(file).pages.at(0).items.at(0).text);
     }
 }
 
