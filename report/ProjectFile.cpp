@@ -9,6 +9,8 @@ namespace report {
 
 namespace {
 
+constexpr qint64 kMaxProjectBytes = 16LL * 1024 * 1024;
+
 const QByteArray kSignature("RPJ\x1A", 4);
 
 // Items follow one another up to the end tag; a file cut between two items
@@ -242,7 +244,16 @@ Project loadProjectFile(const QString& fileName) {
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString())
                               .toStdString());
-    return decodeProject(file.readAll(), fileName);
+    // A project is some kilobytes of layout. The file is read whole, so a
+    // larger one (a runaway or sparse file) is refused before it costs memory.
+    if (file.size() > kMaxProjectBytes)
+        throw EReportError(QStringLiteral("Report project \"%1\" is damaged: it has %2 bytes, "
+                                          "more than the %3 a project may have")
+                               .arg(fileName)
+                               .arg(file.size())
+                               .arg(kMaxProjectBytes)
+                               .toStdString());
+    return decodeProject(file.read(kMaxProjectBytes), fileName);
 }
 
 void saveProjectFile(const Project& project, const QString& fileName) {

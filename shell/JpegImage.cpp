@@ -9,8 +9,13 @@
 
 namespace {
 
-// Larger pictures are refused rather than allocated: the splash never needs one.
+// Larger pictures are refused rather than allocated: the splash never needs
+// one. The picture is allocated from its header before any of its data is
+// read, and libjpeg pads a cut stream with grey, so a header of a few bytes
+// could otherwise cost hundreds of megabytes.
 constexpr JDIMENSION kMaxSide = 16384;
+constexpr unsigned long long kMaxPixels = 4096ULL * 4096ULL;
+constexpr qint64 kMaxFileBytes = 16LL * 1024 * 1024;
 
 // libjpeg's own error handler prints and calls exit(); ours jumps back to the
 // decoder, which then gives up on the picture.
@@ -31,7 +36,8 @@ void silence(j_common_ptr) {}
 // with destructors, since a longjmp out of libjpeg would skip them.
 void readPicture(jpeg_decompress_struct& cinfo, DecodeContext& ctx) {
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide)
+    if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide ||
+        static_cast<unsigned long long>(cinfo.image_width) * cinfo.image_height > kMaxPixels)
         failDecode(reinterpret_cast<j_common_ptr>(&cinfo));
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
@@ -73,7 +79,7 @@ QImage decodeJpeg(const QByteArray& data) {
 
 QImage decodeJpegFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return {};
-    return decodeJpeg(file.readAll());
+    return decodeJpeg(file.read(kMaxFileBytes));
 }

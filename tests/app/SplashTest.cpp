@@ -14,6 +14,8 @@
 
 #include <map>
 
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray splashFile() {
@@ -155,6 +157,36 @@ TEST(SplashPicture, DamagedDataGivesANullImage) {
     QTemporaryDir dir;
     EXPECT_TRUE(decodeJpegFile(dir.filePath("missing.jpg")).isNull());
     EXPECT_TRUE(decodeJpegFile(dir.path()).isNull()) << "a folder";
+}
+
+// The picture's size is read from its frame header; a header that declares a
+// huge picture over a few bytes of data must not cost the picture's memory.
+TEST(SplashPicture, AHugeDeclaredPictureIsRefusedBeforeItIsAllocated) {
+    QByteArray header = splashFile().left(700);
+    const qsizetype frame = header.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0) << "no baseline frame header in the splash";
+    // Marker, length (2), precision (1), height (2), width (2).
+    for (int offset : {5, 7}) {
+        header[frame + offset] = static_cast<char>(0x3E);
+        header[frame + offset + 1] = static_cast<char>(0x80); // 16000
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_TRUE(decodeJpeg(header).isNull());
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory";
+
+    QTemporaryDir dir;
+    QFile sparse(dir.filePath("sparse.jpg"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    sparse.write(splashFile());
+    ASSERT_TRUE(sparse.resize(qint64(3) << 30)); // a hole of 3 GB after the picture
+    sparse.close();
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_TRUE(decodeJpegFile(sparse.fileName()).isNull());
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory";
 }
 
 } // namespace

@@ -133,6 +133,28 @@ TEST(ProjectFile, DamagedBodyIsAnErrorNeverACrash) {
     EXPECT_NE(unknownView.find("unknown data view \"Payments\""), std::string::npos) << unknownView;
 }
 
+TEST(ProjectFile, AnOversizedFileIsRefusedBeforeItIsRead) {
+    QTemporaryDir dir;
+    QFile sparse(dir.filePath("sparse.rpj"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    sparse.write(encodeProject(projectFromJson(shippedLayoutJson())));
+    ASSERT_TRUE(sparse.resize(qint64(3) << 30)); // a hole of 3 GB after the project
+    sparse.close();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    try {
+        loadProjectFile(sparse.fileName());
+        FAIL() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_NE(std::string(e.what()).find("is damaged: it has 3221225472 bytes"),
+                  std::string::npos)
+            << e.what();
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory";
+}
+
 TEST(ProjectFile, UnreadableFileGivesTheFileOpenError) {
     QTemporaryDir dir;
     // A directory exists but cannot be read as a file.
