@@ -210,6 +210,9 @@ ALTER FUNCTION zemt_log_insert() SECURITY DEFINER SET search_path FROM CURRENT;
 ALTER FUNCTION zemt_log_change() SECURITY DEFINER SET search_path FROM CURRENT;
 ALTER FUNCTION zemt_log_trimmed() SECURITY DEFINER SET search_path FROM CURRENT;
 ALTER FUNCTION zemt_log_rewritten() SECURITY DEFINER SET search_path FROM CURRENT;
+-- A trigger needs no EXECUTE right to fire; nobody needs one to call these.
+REVOKE ALL ON FUNCTION zemt_log_insert(), zemt_log_change(), zemt_log_trimmed(),
+    zemt_log_rewritten(), zemt_log_replicated() FROM PUBLIC;
 
 CREATE OR REPLACE TRIGGER zemt_log_replicated AFTER INSERT OR UPDATE OR DELETE ON student
     FOR EACH ROW EXECUTE FUNCTION zemt_log_replicated('id_zach');
@@ -279,6 +282,8 @@ BEGIN
     RETURN NULL;
 END;
 $$;
+
+REVOKE ALL ON FUNCTION zemt_audit_statement(), zemt_audit_row() FROM PUBLIC;
 
 CREATE OR REPLACE TRIGGER zemt_audit_insert AFTER INSERT ON student
     REFERENCING NEW TABLE AS zemt_audit_new FOR EACH STATEMENT EXECUTE FUNCTION zemt_audit_statement();
