@@ -243,32 +243,40 @@ DO $$ BEGIN
     PERFORM pg_catalog.set_config('search_path',
                                   pg_catalog.format('%I, pg_temp', pg_catalog.current_schema()), false);
 END $$;
+-- No index but the key: each would be one more write per recorded row, and
+-- the trail is read seldom and whole.
 CREATE TABLE IF NOT EXISTS zemt_audit (
     id          bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
-    changed_at  timestamptz NOT NULL DEFAULT statement_timestamp(),
-    changed_by  text NOT NULL DEFAULT session_user,
-    acting_role text DEFAULT nullif(current_setting('role'), 'none'),
+    changed_at  timestamptz NOT NULL,
+    changed_by  text NOT NULL,
+    acting_role text,
     table_name  text NOT NULL,
     operation   text NOT NULL,
     row_before  jsonb,
     row_after   jsonb
 );
-CREATE INDEX IF NOT EXISTS zemt_audit_changed_at ON zemt_audit (changed_at);
 
+-- Who and when, worked out once for the statement rather than for each row.
 CREATE OR REPLACE FUNCTION zemt_audit_statement() RETURNS trigger LANGUAGE plpgsql
 SECURITY DEFINER SET search_path FROM CURRENT AS $$
+DECLARE
+    at constant timestamptz := statement_timestamp();
+    who constant text := session_user;
+    acting constant text := nullif(current_setting('role'), 'none');
+    tbl constant text := lower(TG_TABLE_NAME);
 BEGIN
     IF TG_OP = 'INSERT' THEN
-        INSERT INTO zemt_audit (table_name, operation, row_after)
-            SELECT lower(TG_TABLE_NAME), TG_OP, to_jsonb(n) FROM zemt_audit_new n;
+        INSERT INTO zemt_audit (changed_at, changed_by, acting_role, table_name, operation, row_after)
+            SELECT at, who, acting, tbl, TG_OP, to_jsonb(n) FROM zemt_audit_new n;
     ELSIF TG_OP = 'DELETE' THEN
-        INSERT INTO zemt_audit (table_name, operation, row_before)
-            SELECT lower(TG_TABLE_NAME), TG_OP, to_jsonb(o) FROM zemt_audit_old o;
+        INSERT INTO zemt_audit (changed_at, changed_by, acting_role, table_name, operation, row_before)
+            SELECT at, who, acting, tbl, TG_OP, to_jsonb(o) FROM zemt_audit_old o;
     ELSE
         -- The table comes from the trigger's definition, never from a caller.
-        EXECUTE format('INSERT INTO zemt_audit (table_name, operation, row_before)'
-                       ' SELECT %L, %L, to_jsonb(t) FROM %I.%I t',
-                       lower(TG_TABLE_NAME), TG_OP, TG_TABLE_SCHEMA, TG_TABLE_NAME);
+        EXECUTE format('INSERT INTO zemt_audit (changed_at, changed_by, acting_role, table_name,'
+                       ' operation, row_before) SELECT $1, $2, $3, $4, %L, to_jsonb(t) FROM %I.%I t',
+                       TG_OP, TG_TABLE_SCHEMA, TG_TABLE_NAME)
+            USING at, who, acting, tbl;
     END IF;
     RETURN NULL;
 END;
@@ -277,8 +285,10 @@ $$;
 CREATE OR REPLACE FUNCTION zemt_audit_row() RETURNS trigger LANGUAGE plpgsql
 SECURITY DEFINER SET search_path FROM CURRENT AS $$
 BEGIN
-    INSERT INTO zemt_audit (table_name, operation, row_before, row_after)
-        VALUES (lower(TG_TABLE_NAME), TG_OP, to_jsonb(OLD), to_jsonb(NEW));
+    INSERT INTO zemt_audit (changed_at, changed_by, acting_role, table_name, operation,
+                            row_before, row_after)
+        VALUES (statement_timestamp(), session_user, nullif(current_setting('role'), 'none'),
+                lower(TG_TABLE_NAME), TG_OP, to_jsonb(OLD), to_jsonb(NEW));
     RETURN NULL;
 END;
 $$;
