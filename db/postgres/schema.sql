@@ -362,10 +362,12 @@ BEGIN
     EXECUTE pg_catalog.format('REVOKE ALL ON ALL TABLES IN SCHEMA %1$I FROM PUBLIC;'
                               ' REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1$I FROM PUBLIC;'
                               ' REVOKE ALL ON ALL FUNCTIONS IN SCHEMA %1$I FROM PUBLIC;'
-                              ' ALTER DEFAULT PRIVILEGES IN SCHEMA %1$I REVOKE ALL ON FUNCTIONS FROM PUBLIC;'
                               ' REVOKE ALL ON SCHEMA %1$I FROM PUBLIC;'
                               ' GRANT USAGE ON SCHEMA %1$I TO zemt_operator, zemt_reader',
                               pg_catalog.current_schema());
+    -- Nor on the owner's functions to come (only the database-wide default
+    -- can take EXECUTE from PUBLIC; one for the schema only adds).
+    ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
     -- Who may connect is the database owner's to say.
     IF pg_catalog.pg_has_role((SELECT datdba FROM pg_catalog.pg_database
                                WHERE datname = pg_catalog.current_database()), 'MEMBER') THEN
