@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Catalog versions and upgrades in place; sourced by create-catalog, which
 # sets $db (the folder of the schemas) and $me (its own name for messages).
 #
@@ -66,7 +67,7 @@ sqlite_versions() {
        AND lower(name) IN ('student', 'room', 'vselenie', 'platej')" \
     "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'zemt_change_log'" 2>&1) ||
     catalog_fail "$target is not a dormitory catalog (${out//$'\n'/ })"
-  read -r recorded tables log <<<"$(echo $out)"
+  read -r recorded tables log <<<"${out//$'\n'/ }"
   [ "$tables" = 4 ] ||
     catalog_fail "$target is not a dormitory catalog: it lacks the tables student, Room, Vselenie and Platej"
   found=1
@@ -133,11 +134,18 @@ postgres_versions() {
   fi
 }
 
-postgres_version_record() {
+# Made before the schema or the steps run, so that they may grant rights on
+# it; filled in after them.
+postgres_version_table() {
   cat <<EOF
 CREATE TABLE IF NOT EXISTS zemt_schema_version (version integer NOT NULL);
 COMMENT ON TABLE zemt_schema_version IS
     'Version of the catalog''s schema; zemt-create-catalog --upgrade brings it to the newest';
+EOF
+}
+
+postgres_version_record() {
+  cat <<EOF
 DELETE FROM zemt_schema_version;
 INSERT INTO zemt_schema_version VALUES ($1);
 EOF
@@ -163,6 +171,7 @@ BEGIN
 END;
 \$\$;
 EOF
+    postgres_version_table
     steps_after postgres "$found"
     postgres_version_record "$latest"
   } | psql -X -q -v ON_ERROR_STOP=1 --single-transaction "$target" >/dev/null
