@@ -382,6 +382,12 @@ $$;
 GRANT SELECT ON student, Room, Vselenie, Platej, svobodn, zemt_change_log, zemt_change_trimmed
     TO zemt_operator, zemt_reader;
 GRANT INSERT, UPDATE, DELETE ON student, Room, Vselenie, Platej TO zemt_operator;
+-- The version record is made by create-catalog before this file runs.
+DO $$ BEGIN
+    IF to_regclass('zemt_schema_version') IS NOT NULL THEN
+        GRANT SELECT ON zemt_schema_version TO zemt_operator, zemt_reader;
+    END IF;
+END $$;
 -- A writer's temporary table named Room must not stand in for the room the
 -- check-in counts places of.
 ALTER FUNCTION vselenie_room_not_full() SET search_path FROM CURRENT;
