@@ -1,0 +1,80 @@
+#include "data/connection/PgConnectError.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace zemt::data {
+
+namespace {
+
+struct KnownFault {
+    std::initializer_list<const char*> signs; // any of them, as libpq or Kerberos words it
+    const char* advice;
+};
+
+// The first match wins: an expired ticket also reads as "no credentials".
+const std::array<KnownFault, 10> kFaults{{
+    {{"Ticket expired", "credential has expired", "Credentials have expired"},
+     "Срок входа в сеть (билета Kerberos) истёк. Войдите в сеть заново (kinit) и повторите"},
+    {{"No Kerberos credentials available", "No credentials cache found",
+      "GSSAPI encryption required but was impossible", "No credentials were supplied"},
+     "Нет входа в сеть (билета Kerberos) или он просрочен. Войдите в сеть (kinit) и повторите"},
+    {{"Cannot contact any KDC", "Cannot find KDC"},
+     "Сервер входа в сеть (KDC) не отвечает. Проверьте связь с ним или обратитесь к "
+     "администратору"},
+    {{"Server not found in Kerberos database"},
+     "Сервер базы данных не зарегистрирован в области Kerberos. Обратитесь к администратору"},
+    {{"server doesn't support GSSAPI encryption", "server does not support SSL", "no encryption"},
+     "Сервер не предлагает шифрования соединения, а записи по сети открытым текстом не "
+     "передаются. Обратитесь к администратору сервера"},
+    {{"certificate verify failed", "server certificate for", "root certificate file"},
+     "Сертификат сервера не подтверждён сертификатом организации. Обратитесь к "
+     "администратору"},
+    {{"could not translate host name"},
+     "Имя сервера базы данных не найдено. Проверьте имя сервера в настройке программы"},
+    {{"timeout expired"},
+     "Сервер базы данных не ответил за время ожидания. Проверьте связь "
+     "с сервером и повторите"},
+    {{"Connection refused", "No route to host", "Network is unreachable"},
+     "Сервер базы данных недоступен. Проверьте, что он запущен и связь с ним есть, и "
+     "повторите"},
+    {{"server closed the connection unexpectedly", "could not receive data from server",
+      "could not send data to server", "no connection to the server", "terminating connection"},
+     "Связь с сервером базы данных прервалась. Повторите действие: программа соединится "
+     "заново"},
+}};
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+/// The lines of libpq's text as one, without its trailing blanks.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.pop_back();
+        const auto from = line.find_first_not_of(" \t");
+        if (from != std::string::npos)
+            out += (out.empty() ? "" : " ") + line.substr(from);
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string operatorConnectionMessage(const std::string& libpqMessage) {
+    for (const KnownFault& fault : kFaults)
+        for (const char* sign : fault.signs)
+            if (libpqMessage.find(sign) != std::string::npos)
+                return std::string(fault.advice) + ". Подробности: " + oneLine(libpqMessage);
+    return firstLine(libpqMessage);
+}
+
+} // namespace zemt::data
