@@ -13,7 +13,7 @@ struct KnownFault {
 };
 
 // The first match wins: an expired ticket also reads as "no credentials".
-const std::array<KnownFault, 10> kFaults{{
+const std::array<KnownFault, 11> kFaults{{
     {{"Ticket expired", "credential has expired", "Credentials have expired"},
      "Срок входа в сеть (билета Kerberos) истёк. Войдите в сеть заново (kinit) и повторите"},
     {{"No Kerberos credentials available", "No credentials cache found",
@@ -24,9 +24,14 @@ const std::array<KnownFault, 10> kFaults{{
      "администратору"},
     {{"Server not found in Kerberos database"},
      "Сервер базы данных не зарегистрирован в области Kerberos. Обратитесь к администратору"},
-    {{"server doesn't support GSSAPI encryption", "server does not support SSL", "no encryption"},
-     "Сервер не предлагает шифрования соединения, а записи по сети открытым текстом не "
+    {{"server doesn't support GSSAPI encryption", "server does not support SSL", "GSS encryption",
+      "SSL encryption"},
+     "Сервер не принимает шифрованных соединений, а записи по сети открытым текстом не "
      "передаются. Обратитесь к администратору сервера"},
+    // Asked for clear text (or over a socket) and turned away.
+    {{"no encryption"},
+     "Сервер не допускает соединение без шифрования и входа в сеть (билета Kerberos). Войдите "
+     "в сеть (kinit) и повторите; если не поможет, обратитесь к администратору сервера"},
     {{"certificate verify failed", "server certificate for", "root certificate file"},
      "Сертификат сервера не подтверждён сертификатом организации. Обратитесь к "
      "администратору"},

@@ -118,19 +118,23 @@ TEST(ConnectionPolicy, ConnectFailuresTellTheOperatorWhatToDo) {
          "required but was impossible (possibly no credential cache, no server support, or "
          "using a local socket)\n",
          "Нет входа в сеть (билета Kerberos)"},
-        {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: GSSAPI continuation "
-         "error: Unspecified GSS failure.  Minor code may provide more information: GSSAPI "
-         "continuation error: Ticket expired\n",
+        {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: could not initiate "
+         "GSSAPI security context: Unspecified GSS failure.  Minor code may provide more "
+         "information: Ticket expired\n",
          "Срок входа в сеть (билета Kerberos) истёк"},
         {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: server doesn't support "
          "GSSAPI encryption, but it was required\n",
-         "Сервер не предлагает шифрования"},
+         "Сервер не принимает шифрованных соединений"},
+        {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: FATAL:  no pg_hba.conf "
+         "entry for host \"10.0.0.2\", user \"ivanova\", database \"ZEMT\", GSS encryption\n",
+         "Сервер не принимает шифрованных соединений"},
         {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: FATAL:  no pg_hba.conf "
          "entry for host \"10.0.0.2\", user \"ivanova\", database \"ZEMT\", no encryption\n",
-         "Сервер не предлагает шифрования"},
+         "Сервер не допускает соединение без шифрования и входа в сеть"},
         {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: timeout expired\n",
          "Сервер базы данных не ответил"},
-        {"GSSAPI continuation error: Unspecified GSS failure.  Minor code may provide more "
+        {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: could not initiate "
+         "GSSAPI security context: Unspecified GSS failure.  Minor code may provide more "
          "information: Cannot contact any KDC for realm 'OFFICE.TEST'",
          "Сервер входа в сеть (KDC) не отвечает"},
         {"server closed the connection unexpectedly\n\tThis probably means the server "
