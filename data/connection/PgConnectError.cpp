@@ -12,7 +12,8 @@ struct KnownFault {
     const char* advice;
 };
 
-// The first match wins: an expired ticket also reads as "no credentials".
+// The first match wins: an expired ticket also reads as "no credentials", a
+// link lost while waiting for an answer as a connect that timed out.
 const std::array<KnownFault, 11> kFaults{{
     {{"Ticket expired", "credential has expired", "Credentials have expired"},
      "Срок входа в сеть (билета Kerberos) истёк. Войдите в сеть заново (kinit) и повторите"},
@@ -24,6 +25,9 @@ const std::array<KnownFault, 11> kFaults{{
      "администратору"},
     {{"Server not found in Kerberos database"},
      "Сервер базы данных не зарегистрирован в области Kerberos. Обратитесь к администратору"},
+    {{"certificate verify failed", "server certificate for", "root certificate file"},
+     "Сертификат сервера не подтверждён сертификатом организации. Обратитесь к "
+     "администратору"},
     {{"server doesn't support GSSAPI encryption", "server does not support SSL", "GSS encryption",
       "SSL encryption"},
      "Сервер не принимает шифрованных соединений, а записи по сети открытым текстом не "
@@ -32,21 +36,18 @@ const std::array<KnownFault, 11> kFaults{{
     {{"no encryption"},
      "Сервер не допускает соединение без шифрования и входа в сеть (билета Kerberos). Войдите "
      "в сеть (kinit) и повторите; если не поможет, обратитесь к администратору сервера"},
-    {{"certificate verify failed", "server certificate for", "root certificate file"},
-     "Сертификат сервера не подтверждён сертификатом организации. Обратитесь к "
-     "администратору"},
     {{"could not translate host name"},
      "Имя сервера базы данных не найдено. Проверьте имя сервера в настройке программы"},
-    {{"timeout expired"},
+    {{"server closed the connection unexpectedly", "could not receive data from server",
+      "could not send data to server", "no connection to the server", "terminating connection"},
+     "Связь с сервером базы данных прервалась. Повторите действие: программа соединится "
+     "заново"},
+    {{"timeout expired", "Connection timed out"},
      "Сервер базы данных не ответил за время ожидания. Проверьте связь "
      "с сервером и повторите"},
     {{"Connection refused", "No route to host", "Network is unreachable"},
      "Сервер базы данных недоступен. Проверьте, что он запущен и связь с ним есть, и "
      "повторите"},
-    {{"server closed the connection unexpectedly", "could not receive data from server",
-      "could not send data to server", "no connection to the server", "terminating connection"},
-     "Связь с сервером базы данных прервалась. Повторите действие: программа соединится "
-     "заново"},
 }};
 
 std::string firstLine(const std::string& text) {
@@ -72,14 +73,27 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
+const KnownFault* faultIn(const std::string& text) {
+    for (const KnownFault& fault : kFaults)
+        for (const char* sign : fault.signs)
+            if (text.find(sign) != std::string::npos)
+                return &fault;
+    return nullptr;
+}
+
 } // namespace
 
 std::string operatorConnectionMessage(const std::string& libpqMessage) {
-    for (const KnownFault& fault : kFaults)
-        for (const char* sign : fault.signs)
-            if (libpqMessage.find(sign) != std::string::npos)
-                return std::string(fault.advice) + ". Подробности: " + oneLine(libpqMessage);
-    return firstLine(libpqMessage);
+    // libpq tries one way after another (GSSAPI encryption, then TLS, ...) and
+    // reports every attempt; the last one says why the connection was given up.
+    const auto last = libpqMessage.rfind("connection to server");
+    const KnownFault* fault =
+        last == std::string::npos ? nullptr : faultIn(libpqMessage.substr(last));
+    if (!fault)
+        fault = faultIn(libpqMessage);
+    if (!fault)
+        return firstLine(libpqMessage);
+    return std::string(fault->advice) + ". Подробности: " + oneLine(libpqMessage);
 }
 
 } // namespace zemt::data

@@ -142,6 +142,14 @@ TEST(ConnectionPolicy, ConnectFailuresTellTheOperatorWhatToDo) {
          "Связь с сервером базы данных прервалась"},
         {"could not receive data from server: Connection timed out\n",
          "Связь с сервером базы данных прервалась"},
+        {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: Connection timed out\n",
+         "Сервер базы данных не ответил"},
+        // Each way libpq tried is reported; the last one is why it gave up.
+        {"connection to server at \"srv\" (10.0.0.1), port 5432 failed: FATAL:  no pg_hba.conf "
+         "entry for host \"10.0.0.2\", user \"ivanova\", database \"ZEMT\", GSS encryption\n"
+         "connection to server at \"srv\" (10.0.0.1), port 5432 failed: SSL error: certificate "
+         "verify failed\n",
+         "Сертификат сервера не подтверждён"},
     };
     for (const Case& c : cases) {
         const std::string message = operatorConnectionMessage(c.raw);

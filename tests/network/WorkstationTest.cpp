@@ -5,7 +5,7 @@
 //   ZEMT_OFFICE_CONNECTION   the connection string (required)
 //   ZEMT_OFFICE_EXPECT       the start of the refusal's message
 //   ZEMT_OFFICE_PRINCIPAL    the principal the server must see
-//   ZEMT_OFFICE_ENCRYPTED    "true" or "false": what pg_stat_gssapi must say
+//   ZEMT_OFFICE_LINK         how the server must see the link: gssapi, tls or clear
 //   ZEMT_OFFICE_SIGNALS      a folder for the hand-over with the scenario
 //   ZEMT_OFFICE_CASHIER      the cashier name of the payment recorded
 #include "data/connection/Provider.h"
@@ -72,8 +72,10 @@ TEST_F(Workstation, SignsOnWithItsTicketAndTheLinkIsAsEncryptedAsAsked) {
     EXPECT_EQ(ask("select principal || ' ' || current_user from pg_stat_gssapi "
                   "where pid = pg_backend_pid()"),
               fromEnvironment("ZEMT_OFFICE_PRINCIPAL") + " " + fromEnvironment("USER"));
-    EXPECT_EQ(ask("select encrypted::text from pg_stat_gssapi where pid = pg_backend_pid()"),
-              fromEnvironment("ZEMT_OFFICE_ENCRYPTED"));
+    EXPECT_EQ(ask("select case when g.encrypted then 'gssapi' when s.ssl then 'tls' "
+                  "else 'clear' end from pg_stat_gssapi g join pg_stat_ssl s using (pid) "
+                  "where pid = pg_backend_pid()"),
+              fromEnvironment("ZEMT_OFFICE_LINK"));
 }
 
 TEST_F(Workstation, IsRefusedWithAMessageItCanActOnAndGoesOn) {
