@@ -1,5 +1,8 @@
 #include "data/connection/PgProvider.h"
 
+#include "data/connection/PgConnectError.h"
+#include "data/connection/PgConnectOptions.h"
+
 #include "data/values/DateTimeText.h"
 #include "data/values/ErrorText.h"
 
@@ -90,10 +93,7 @@ std::string numberedPlaceholders(const std::string& sql) {
     return out;
 }
 
-PgProvider::PgProvider(const ConnectionString& settings)
-    : host_(settings.value("Data Source")), port_(settings.value("Port")),
-      database_(settings.value("Initial Catalog")), user_(settings.value("User ID")),
-      password_(settings.value("Password")) {}
+PgProvider::PgProvider(const ConnectionString& settings) : settings_(settings) {}
 
 PgProvider::~PgProvider() {
     disconnect();
@@ -102,31 +102,22 @@ PgProvider::~PgProvider() {
 void PgProvider::connect() {
     if (conn_)
         return;
+    PgConnectOptions options = pgConnectOptions(settings_);
+    options.emplace_back("client_encoding", "UTF8");
+    options.emplace_back("application_name", "ZEMT");
+    options.emplace_back("options", "-c standard_conforming_strings=on -c DateStyle=ISO");
     std::vector<const char*> keys, values;
-    auto add = [&](const char* key, const std::string& value) {
-        if (!value.empty()) {
-            keys.push_back(key);
-            values.push_back(value.c_str());
-        }
-    };
-    add("host", host_);
-    add("port", port_);
-    add("dbname", database_);
-    add("user", user_);
-    add("password", password_);
-    const std::string timeout = "10", encoding = "UTF8", app = "ZEMT",
-                      options = "-c standard_conforming_strings=on -c DateStyle=ISO";
-    add("connect_timeout", timeout);
-    add("client_encoding", encoding);
-    add("application_name", app);
-    add("options", options);
+    for (const auto& [key, value] : options) {
+        keys.push_back(key.c_str());
+        values.push_back(value.c_str());
+    }
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!conn)
         throwProviderError("out of memory");
     if (PQstatus(conn) != CONNECTION_OK) {
-        const std::string message = firstLine(PQerrorMessage(conn));
+        const std::string message = operatorConnectionMessage(PQerrorMessage(conn));
         PQfinish(conn);
         throwProviderError(message);
     }
@@ -154,8 +145,10 @@ void PgProvider::fail(PGresult* result) {
     PQclear(result);
     // A connection the server dropped is forgotten, so that the next
     // operation connects again instead of failing for ever.
-    if (PQstatus(conn_) != CONNECTION_OK)
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        message = operatorConnectionMessage(PQerrorMessage(conn_));
         disconnect();
+    }
     throwProviderError(message);
 }
 

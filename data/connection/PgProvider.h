@@ -1,6 +1,8 @@
 #pragma once
 // The server provider over libpq. Integrated security: the operating-system
-// user, no password, no dialog. Every connection turns on
+// user (peer on a socket, the Kerberos ticket over the network), no password,
+// no dialog. Over the network the link is encrypted unless the connection
+// string asks for clear text (PgConnectOptions.h). Every connection turns on
 // standard_conforming_strings so that doubled single quotes escape fully.
 #include "data/connection/Provider.h"
 
@@ -47,7 +49,7 @@ private:
     [[noreturn]] void fail(pg_result* result);
     void loadTables(pg_result* result);
 
-    std::string host_, port_, database_, user_, password_;
+    ConnectionString settings_;
     pg_conn* conn_ = nullptr;
     std::map<unsigned, TableInfo> tables_;
     std::map<std::string, std::vector<std::string>> keys_;
