@@ -66,10 +66,11 @@ void makeCatalog() {
     PQsetNoticeProcessor(
         admin, [](void*, const char*) {}, nullptr);
     exec(admin, std::string("drop database if exists ") + kDatabase);
-    exec(admin, std::string("create database ") + kDatabase + " template template0 encoding 'UTF8'");
+    exec(admin,
+         std::string("create database ") + kDatabase + " template template0 encoding 'UTF8'");
     PQfinish(admin);
-    PGconn* conn = PQconnectdb(("host=" + conninfoValue("host") + " port=" +
-                                conninfoValue("port") + " dbname=" + kDatabase)
+    PGconn* conn = PQconnectdb(("host=" + conninfoValue("host") + " port=" + conninfoValue("port") +
+                                " dbname=" + kDatabase)
                                    .c_str());
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
@@ -120,9 +121,9 @@ class OfficeOverRelay {
 public:
     OfficeOverRelay()
         : relay_(testsupport::serverSocketOf(benchPgConninfo()), kDelayMs),
-          floor_(PQconnectdb(("host=127.0.0.1 port=" + std::to_string(relay_.port()) +
-                              " dbname=" + kDatabase)
-                                 .c_str())) {
+          floor_(PQconnectdb(
+              ("host=127.0.0.1 port=" + std::to_string(relay_.port()) + " dbname=" + kDatabase)
+                  .c_str())) {
         if (PQstatus(floor_) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(floor_));
         setMessageBoxHook([this](const MessageBoxRequest& box) {
@@ -133,8 +134,8 @@ public:
         CreateWindowSet(*Application);
         DataModule3->ADOConnection1->setConnectionString(
             "Provider=PostgreSQL;Integrated Security=SSPI;Initial Catalog=" +
-            std::string(kDatabase) + ";Data Source=127.0.0.1;Port=" +
-            std::to_string(relay_.port()));
+            std::string(kDatabase) +
+            ";Data Source=127.0.0.1;Port=" + std::to_string(relay_.port()));
         Form2->Show();
         Form2->ReportProject1.onSystemCreated = [this](TReportSystem& s) {
             s.ShowSetupDialog = false;

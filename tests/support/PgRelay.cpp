@@ -54,8 +54,8 @@ PgRelay::PgRelay(const std::string& server, double delayMs)
     close(out[1]);
     FILE* lines = fdopen(out[0], "r");
     char line[64] = {};
-    const bool ready = lines && std::fgets(line, sizeof line, lines) &&
-                       std::sscanf(line, "ready %d", &port_) == 1;
+    const bool ready =
+        lines && std::fgets(line, sizeof line, lines) && std::sscanf(line, "ready %d", &port_) == 1;
     if (lines)
         std::fclose(lines);
     if (!ready) {
