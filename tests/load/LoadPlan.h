@@ -24,6 +24,10 @@ inline int sum(int i) {
     return 100 + i;
 }
 
+/// How long an operator looks at a row before saving a change to it or
+/// checking a student into it.
+constexpr int kThinkingMs = 150;
+
 constexpr const char* kRoomFull = "В комнате нет свободных мест";
 constexpr const char* kRowChanged =
     "Row cannot be located for updating. Some values may have been changed since it was last read";

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -147,6 +148,7 @@ TEST_P(ManyOperators, EveryPaymentOnceListsAsTheServerHasThemConflictsRefused) {
     EXPECT_EQ(relay.counts().connections, n); // each its own connection, kept
 
     std::multiset<std::string> marksSaved;
+    int checkInsRefused = 0, editsRefused = 0;
     for (int id = 0; id < n; ++id) {
         SCOPED_TRACE("workstation " + std::to_string(id));
         const auto lines = linesOf(dir / ("report-" + std::to_string(id)));
@@ -159,10 +161,13 @@ TEST_P(ManyOperators, EveryPaymentOnceListsAsTheServerHasThemConflictsRefused) {
             else if (line.rfind("list ", 0) == 0) {
                 ++listsCompared;
                 EXPECT_NE(line.find(" equal "), std::string::npos) << line;
-            } else
-                EXPECT_TRUE(line == "finished" || line == "check-in refused" ||
-                            line == "edit refused")
-                    << line;
+            } else if (line == "check-in refused") {
+                ++checkInsRefused;
+            } else if (line == "edit refused") {
+                ++editsRefused;
+            } else {
+                EXPECT_EQ(line, "finished");
+            }
         }
         EXPECT_EQ(listsCompared, loadplan::kSharedStudents + 3);
 
@@ -176,6 +181,9 @@ TEST_P(ManyOperators, EveryPaymentOnceListsAsTheServerHasThemConflictsRefused) {
                          std::to_string(loadplan::ownStudent(id, kCheckIns - 1))),
                   std::to_string(kCheckIns));
     }
+    std::printf(
+        "%d workstations: %d check-ins refused for a full room, %d edits refused, %zu saved\n", n,
+        checkInsRefused, editsRefused, marksSaved.size());
     EXPECT_EQ(scalar("select count(*) from Vselenie where Id_zach >= 60000"),
               std::to_string(n * kCheckIns));
     EXPECT_EQ(scalar("select count(*) from Room r where Kol_mest <"

@@ -16,6 +16,7 @@
 #include "ui/dialogs/Unit6.h"
 #include "ui/main/Unit2.h"
 
+#include <QEventLoop>
 #include <QTimer>
 #include <libpq-fe.h>
 
@@ -82,6 +83,14 @@ private:
         show();
     }
 
+    /// The operator reads and types for a while, the window alive meanwhile:
+    /// long enough for other workstations to change what was read.
+    static void pause(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
     /// Whatever boxes the step showed, each reported unless expected.
     void expectNoMessage(const char* step) {
         for (const std::string& text : std::exchange(messages_, {}))
@@ -118,7 +127,11 @@ private:
         search(loadplan::ownStudent(o_.id, j));
         for (int attempt = 0; attempt < 50; ++attempt) {
             whileModal(
-                Form6, [] { Form2->BitBtn6Click(); }, [] { Form6->BitBtn2->click(); });
+                Form6, [] { Form2->BitBtn6Click(); },
+                [] {
+                    pause(loadplan::kThinkingMs);
+                    Form6->BitBtn2->click();
+                });
             const auto seen = std::exchange(messages_, {});
             if (seen.empty())
                 return;
@@ -138,6 +151,7 @@ private:
         search(loadplan::kContestedStudent);
         TDataSet& students = *DataModule3->ADOQuery1;
         const std::string mark = loadplan::cashier(o_.id) + "." + std::to_string(i);
+        pause(loadplan::kThinkingMs);
         students.Edit();
         students.FieldByName("Lname")->setAsString(students.FieldByName("Lname")->AsString() + " " +
                                                    mark);
