@@ -132,10 +132,7 @@ public:
             return QMessageBox::Ok;
         });
         CreateWindowSet(*Application);
-        DataModule3->ADOConnection1->setConnectionString(
-            "Provider=PostgreSQL;Integrated Security=SSPI;Initial Catalog=" +
-            std::string(kDatabase) +
-            ";Data Source=127.0.0.1;Port=" + std::to_string(relay_.port()));
+        DataModule3->ADOConnection1->setConnectionString(relay_.connectionString(kDatabase));
         Form2->Show();
         Form2->ReportProject1.onSystemCreated = [this](TReportSystem& s) {
             s.ShowSetupDialog = false;

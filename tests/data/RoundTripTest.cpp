@@ -21,10 +21,7 @@ protected:
         testsupport::resetPostgresCatalog();
         relay = std::make_unique<testsupport::PgRelay>(
             testsupport::serverSocketOf(testsupport::testPgConninfo()), 0.0);
-        connection.setConnectionString(
-            "Provider=PostgreSQL;Integrated Security=SSPI;Initial Catalog=ZEMT;"
-            "Data Source=127.0.0.1;Port=" +
-            std::to_string(relay->port()));
+        connection.setConnectionString(relay->connectionString("ZEMT"));
         query.setConnection(&connection);
         // The student table's columns and key are read once per connection.
         TADOQuery warmUp("warmUp");

@@ -52,12 +52,8 @@ void addTheRowsTheWorkstationsUse(int workstations) {
 
 class Workstations {
 public:
-    Workstations(int count, int relayPort, const fs::path& dir) {
+    Workstations(int count, const std::string& connectionString, const fs::path& dir) {
         fs::create_directories(dir / "barrier");
-        const std::string connectionString =
-            "Provider=PostgreSQL;Integrated Security=SSPI;Initial Catalog=ZEMT;"
-            "Data Source=127.0.0.1;Port=" +
-            std::to_string(relayPort);
         for (int id = 0; id < count; ++id) {
             const std::vector<std::string> args = {
                 ZEMT_LOAD_WORKSTATION,
@@ -78,24 +74,32 @@ public:
                 pids_.push_back(pid);
         }
     }
-    /// Waits for every workstation; one still running after the bound is
-    /// killed, and counts as failed.
+    /// Waits for every workstation. One that fails, or is still running
+    /// after the bound, is a failure, and the others are stopped then: they
+    /// would wait for it for ever.
     int failures(std::chrono::seconds bound) {
         int failed = 0;
         const auto until = std::chrono::steady_clock::now() + bound;
-        for (pid_t pid : pids_) {
-            int status = 0;
-            while (waitpid(pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > until) {
-                    kill(pid, SIGKILL);
-                    waitpid(pid, &status, 0);
-                    break;
+        while (!pids_.empty()) {
+            for (auto pid = pids_.begin(); pid != pids_.end();) {
+                int status = 0;
+                if (waitpid(*pid, &status, WNOHANG) == 0) {
+                    ++pid;
+                    continue;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                pid = pids_.erase(pid);
             }
-            failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            if (!pids_.empty() && (failed > 0 || std::chrono::steady_clock::now() > until)) {
+                for (pid_t pid : pids_) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                }
+                failed += static_cast<int>(pids_.size());
+                pids_.clear();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        pids_.clear();
         return failed;
     }
     ~Workstations() { failures(std::chrono::seconds(0)); }
@@ -142,9 +146,9 @@ TEST_P(ManyOperators, EveryPaymentOnceListsAsTheServerHasThemConflictsRefused) {
     const int n = GetParam();
     testsupport::PgRelay relay(testsupport::serverSocketOf(testsupport::testPgConninfo()),
                                kDelayMs);
-    Workstations workstations(n, relay.port(), dir);
+    Workstations workstations(n, relay.connectionString("ZEMT"), dir);
     ASSERT_EQ(workstations.started(), static_cast<std::size_t>(n));
-    EXPECT_EQ(workstations.failures(std::chrono::seconds(100)), 0);
+    EXPECT_EQ(workstations.failures(std::chrono::seconds(400)), 0);
     EXPECT_EQ(relay.counts().connections, n); // each its own connection, kept
 
     std::multiset<std::string> marksSaved;

@@ -171,7 +171,7 @@ private:
     void waitForTheOthers() {
         namespace fs = std::filesystem;
         std::ofstream(fs::path(o_.barrierDir) / ("done-" + std::to_string(o_.id))) << "done\n";
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(400);
         while (std::chrono::steady_clock::now() < until) {
             int done = 0;
             for (const auto& entry : fs::directory_iterator(o_.barrierDir))

@@ -92,6 +92,12 @@ std::string PgRelay::ask(const std::string& request) const {
     return answer;
 }
 
+std::string PgRelay::connectionString(const std::string& database) const {
+    return "Provider=PostgreSQL;Integrated Security=SSPI;Initial Catalog=" + database +
+           ";Data Source=127.0.0.1;Port=" + std::to_string(port_) +
+           ";Use Encryption for Data=False";
+}
+
 RelayCounts PgRelay::counts() const {
     const std::string answer = ask("counts");
     return {countOf(answer, "trips"), countOf(answer, "statements"),

@@ -22,6 +22,9 @@ public:
     PgRelay& operator=(const PgRelay&) = delete;
 
     int port() const { return port_; }
+    /// The program's connection string to a database through the relay. The
+    /// relay reads the protocol, so the link stays clear text (loopback only).
+    std::string connectionString(const std::string& database) const;
     RelayCounts counts() const;
     void reset() const;
 
