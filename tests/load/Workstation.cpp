@@ -21,11 +21,13 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/prctl.h>
 #include <thread>
 
 namespace {
@@ -256,6 +258,8 @@ private:
 int main(int argc, char** argv) {
     if (argc != 9)
         return 2;
+    // A test that dies leaves no workstation behind.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     Options o;
     o.id = std::stoi(argv[1]);
     o.connectionString = argv[2];

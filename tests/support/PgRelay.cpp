@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -44,6 +45,8 @@ PgRelay::PgRelay(const std::string& server, double delayMs)
     const std::string delay = std::to_string(delayMs);
     pid_ = fork();
     if (pid_ == 0) {
+        // A test that dies leaves no relay behind.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
