@@ -1,6 +1,6 @@
 #include "bench/BenchMain.h"
 
-#include <QApplication>
+#include "shell/TApplication.h"
 
 void ensureApplication() {
     static int argc = 1;
@@ -10,5 +10,6 @@ void ensureApplication() {
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
+    // The program's own application object, so that its windows can run here too.
+    new TApplication(argc, argv);
 }

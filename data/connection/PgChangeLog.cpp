@@ -96,6 +96,8 @@ std::string unseenEntries(const std::string& snapshot, const std::string& table)
 
 std::vector<PGresult*> PgProvider::runScript(const std::string& sql) {
     connect();
+    settleDescription(sql);
+    connect(); // the owed description may have found the connection dropped
     if (!PQsendQuery(conn_, sql.c_str()))
         fail(nullptr);
     Results results;
@@ -138,6 +140,9 @@ int PgProvider::keyColumn(const QueryResult& result) {
 bool PgProvider::queryTable(const std::string& sql, const std::string& table, QueryResult& out,
                             ChangeMark& mark) {
     mark = ChangeMark();
+    // The script runs this statement: it describes it on the way.
+    connect();
+    settleDescription(numberedPlaceholders(sql));
     Results results;
     try {
         results.list =

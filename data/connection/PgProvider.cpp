@@ -9,6 +9,7 @@
 #include <charconv>
 #include <libpq-fe.h>
 #include <memory>
+#include <utility>
 
 namespace zemt::data {
 
@@ -131,6 +132,7 @@ void PgProvider::disconnect() {
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
+    owedDescription_.clear();
 }
 
 void PgProvider::fail(PGresult* result) {
@@ -171,9 +173,11 @@ PGresult* PgProvider::run(const std::string& sql, const std::vector<Variant>& pa
             texts[i] = RowStore::convert(v, TFieldType::ftString).textValue();
         values[i] = texts[i].c_str();
     }
-    PGresult* res =
-        PQexecParams(conn_, numberedPlaceholders(sql).c_str(), static_cast<int>(params.size()),
-                     types.data(), values.data(), nullptr, nullptr, 0);
+    const std::string statement = numberedPlaceholders(sql);
+    settleDescription(statement);
+    connect(); // the owed description may have found the connection dropped
+    PGresult* res = PQexecParams(conn_, statement.c_str(), static_cast<int>(params.size()),
+                                 types.data(), values.data(), nullptr, nullptr, 0);
     const auto status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(res);
@@ -328,9 +332,20 @@ std::vector<std::string> PgProvider::primaryKey(const std::string& table) {
 }
 
 void PgProvider::describe(const std::string& sql) {
+    // Connecting is the part an operator sees; the description itself waits
+    // for the next trip to the server, which almost always runs this very
+    // text, so that a changed statement costs no trip of its own on the
+    // network. Nothing reads the description's answer.
     connect();
+    owedDescription_ = numberedPlaceholders(sql);
+}
+
+void PgProvider::settleDescription(const std::string& nextStatement) {
+    const std::string owed = std::exchange(owedDescription_, {});
+    if (owed.empty() || owed == nextStatement)
+        return;
     Result r;
-    r.res = PQprepare(conn_, "", numberedPlaceholders(sql).c_str(), 0, nullptr);
+    r.res = PQprepare(conn_, "", owed.c_str(), 0, nullptr);
     if (!r.res || PQresultStatus(r.res) != PGRES_COMMAND_OK) {
         if (PQstatus(conn_) != CONNECTION_OK)
             disconnect();

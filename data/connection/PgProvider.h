@@ -46,6 +46,9 @@ private:
         std::map<int, std::string> columns;
     };
     pg_result* run(const std::string& sql, const std::vector<Variant>& params);
+    /// Sends the description still owed, unless the statement about to run
+    /// is that same text: its own parse describes it in the same trip.
+    void settleDescription(const std::string& nextStatement);
     [[noreturn]] void fail(pg_result* result);
     void loadTables(pg_result* result);
 
@@ -53,6 +56,7 @@ private:
     pg_conn* conn_ = nullptr;
     std::map<unsigned, TableInfo> tables_;
     std::map<std::string, std::vector<std::string>> keys_;
+    std::string owedDescription_;
 };
 
 /// '?' placeholders outside quoted literals and identifiers become $1, $2, ...
