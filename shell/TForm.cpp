@@ -1,7 +1,7 @@
 #include "shell/TForm.h"
 
 #include "data/values/Exceptions.h"
-#include "shell/MaskedTextAccessibility.h"
+#include "shell/AccessibilityEventFilter.h"
 #include "shell/TApplication.h"
 #include "shell/WindowAccessible.h"
 
@@ -41,7 +41,7 @@ double designScaleFactor() {
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     installWindowAccessibility();
-    installMaskedTextAccessibility();
+    installAccessibilityEventFilter();
     addMenuKeys();
     setAttribute(Qt::WA_DeleteOnClose, false);
 }

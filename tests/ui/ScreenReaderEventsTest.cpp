@@ -5,11 +5,13 @@
 #include "controls/GridEditor.h"
 #include "controls/TDBGrid.h"
 #include "shell/TApplication.h"
+#include "shell/TForm.h"
 #include "tests/controls/ControlsFixture.h"
 #include "ui/main/Unit8.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,34 @@ TEST(ScreenReaderEvents, PasswordBoxSendsItsMaskNeverTheTypedText) {
     window.Edit1->setText(QStringLiteral("0918"));
     EXPECT_EQ(box->textInterface()->text(0, 4), QString());
     EXPECT_EQ(box->text(QAccessible::Value), QStringLiteral("****"));
+}
+
+TEST(ScreenReaderEvents, AnEditBoxTakingTheFocusSaysSoBeforeItsCaret) {
+    TForm window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(QStringLiteral("Петров"), &window);
+    second->move(0, 30);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    settle();
+
+    for (const char* how : {"by Tab", "by Shift+Tab"}) {
+        QLineEdit* target = focused(&window) == first ? second : first;
+        heard.clear();
+        press(&window, std::string(how) == "by Tab" ? Qt::Key_Tab : Qt::Key_Backtab);
+        settle();
+        ASSERT_EQ(focused(&window), target) << how;
+        QStringList told;
+        for (const Heard& h : heard)
+            if (h.object == target)
+                told << QString::number(h.type, 16);
+        // The kinds in hexadecimal: 8005 is the focus, 121 the caret, 12a the selection.
+        const std::string sequence = told.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(sequence.rfind("8005", 0), 0u) << how << ": " << sequence;
+        EXPECT_EQ(told.count(QStringLiteral("8005")), 1) << how << ": " << sequence;
+    }
 }
 
 // ---- the grid's current cell -----------------------------------------------

@@ -1,7 +1,9 @@
-#include "shell/MaskedTextAccessibility.h"
+#include "shell/AccessibilityEventFilter.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <memory>
 #include <mutex>
@@ -11,6 +13,11 @@ namespace {
 // What heard the events before the filter came; nullptr is the platform's
 // accessibility bridge, which Qt calls only while no handler is installed.
 QAccessible::UpdateHandler passOn = nullptr;
+
+// The widget last told to have the focus, and whether the filter told it
+// ahead of Qt (whose own telling then follows and is dropped).
+QPointer<QObject> toldFocus;
+bool toldAhead = false;
 
 void filterEvent(QAccessibleEvent* event);
 
@@ -67,7 +74,36 @@ std::unique_ptr<QAccessibleEvent> maskedChange(QAccessibleEvent* event, QAccessi
     return masked;
 }
 
+bool isCaretOrSelection(QAccessible::Event type) {
+    return type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged;
+}
+
+/// Keeps the order a screen reader relies on. Qt tells where an edit box's
+/// caret is as the box takes the focus, and only then that it has the focus;
+/// a screen reader takes the caret's box for the focus without a word and
+/// then has nothing new to say when told of the focus. Returns false for an
+/// event that was told already.
+bool tellFocusFirst(QAccessibleEvent* event) {
+    QObject* object = event->object();
+    if (event->type() == QAccessible::Focus) {
+        const bool told = toldAhead && object && object == toldFocus;
+        toldFocus = object;
+        toldAhead = false;
+        return !told;
+    }
+    if (isCaretOrSelection(event->type()) && object && object != toldFocus &&
+        object == QApplication::focusWidget()) {
+        QAccessibleEvent focus(object, QAccessible::Focus);
+        toldFocus = object;
+        toldAhead = true;
+        forward(&focus);
+    }
+    return true;
+}
+
 void filterEvent(QAccessibleEvent* event) {
+    if (!tellFocusFirst(event))
+        return;
     if (isTextChange(event->type())) {
         QAccessibleInterface* box = event->accessibleInterface();
         if (box && box->state().passwordEdit) {
@@ -80,7 +116,7 @@ void filterEvent(QAccessibleEvent* event) {
 
 } // namespace
 
-void installMaskedTextAccessibility() {
+void installAccessibilityEventFilter() {
     static std::once_flag once;
     std::call_once(once, [] { passOn = QAccessible::installUpdateHandler(filterEvent); });
 }
