@@ -112,7 +112,7 @@ TEST(ScreenReaderEvents, AnEditBoxTakingTheFocusSaysSoBeforeItsCaret) {
         for (const Heard& h : heard)
             if (h.object == target)
                 told << QString::number(h.type, 16);
-        // The kinds in hexadecimal: 8005 is the focus, 121 the caret, 12a the selection.
+        // The kinds in hexadecimal: 8005 is the focus, 11b the caret, 121 the selection.
         const std::string sequence = told.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(sequence.rfind("8005", 0), 0u) << how << ": " << sequence;
         EXPECT_EQ(told.count(QStringLiteral("8005")), 1) << how << ": " << sequence;
