@@ -19,4 +19,4 @@ def key(*names):
 
 def type_text(text):
     """Types text, Cyrillic too, a character at a time."""
-    _xdotool("type", "--delay", "40", text)
+    _xdotool("type", "--delay", "80", text)
