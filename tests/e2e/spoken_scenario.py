@@ -21,7 +21,7 @@ import pyatspi  # noqa: E402
 import keyboard  # noqa: E402
 from atspi_driver import Program, ScenarioError, find_all, named, wait_for  # noqa: E402
 from screen_reader import ScreenReader  # noqa: E402
-from xwindows import display_ready  # noqa: E402
+from xwindows import close_window, display_ready  # noqa: E402
 
 TITLE = "База данных общежития"
 WRONG_PASSWORD = "1234"
@@ -181,15 +181,20 @@ class SpokenScenario:
             f"select Summ from Platej where Kashier_fname = '{PAYMENT['cashier']}' "
             f"and Month_oplat = '{PAYMENT['month']}'") == "1500.0")
 
-    def explore(self, *steps):
-        for k in steps:
-            self.reader.mark()
-            if k.startswith("type:"):
-                keyboard.type_text(k[5:])
-            else:
-                keyboard.key(*k.split())
-            time.sleep(1.0)
-            self.log(f"EXPLORE {k!r}: {self.reader.since_mark()}")
+    def check_in(self):
+        self.step("Tab to the check-in button", keys("Tab", "Tab"),
+                  ["Добавить студента push button", "Для заселения нового студента"])
+        self.step("the check-in dialog opens on its student grid", keys("space"),
+                  ["Добавление студента", "Студенты", "table with"])
+        self.step("Ctrl+Tab leaves the grid", keys("ctrl+Tab"),
+                  ["Заселить в пустую push button", "Заселить в пустую комнату"])
+        self.step("Tab to the second check-in button", keys("Tab"),
+                  ["Заселить push button", "Поселить на свободное место в комнате"])
+        self.step("Tab to the rooms with free places", keys("Tab"),
+                  ["Не заполненные комнаты", "table with"])
+        # The window manager's Alt+F4: Xvfb runs none, so its message is sent.
+        close_window("Добавление студента")
+        self.step("the dialog closed", None, [f"{TITLE} frame", "Добавить студента push button"])
 
     def close(self):
         self.reader.stop()
@@ -207,7 +212,7 @@ class SpokenScenario:
             self.whole_list_and_moves()
             self.password()
             self.payment()
-            self.explore(*os.environ.get("KEYS", "").split("|"))
+            self.check_in()
         finally:
             self.close()
 
