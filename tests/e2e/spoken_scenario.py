@@ -56,11 +56,21 @@ class SpokenScenario:
                              check=True, timeout=30, capture_output=True, text=True)
         return out.stdout.strip()
 
-    def type_into(self, field, text):
-        """Types into the focused field and waits until the field reads it."""
-        keyboard.type_text(text)
-        wait_for(f'"{text}" typed into "{field.name}"',
-                 lambda: text in field.queryText().getText(0, -1))
+    def type_into(self, field, text, attempts=3):
+        """Types into the focused field until the field reads the text. Typed
+        characters outside the keyboard's layout are put on a spare key one by
+        one, and now and then the program reads a key just as it is changed:
+        then the operator selects what is there and types it again."""
+        for _ in range(attempts):
+            keyboard.key("ctrl+a")
+            keyboard.type_text(text)
+            try:
+                wait_for(f'"{text}" typed into "{field.name}"',
+                         lambda: field.queryText().getText(0, -1) == text, timeout=5)
+                return
+            except ScenarioError:
+                self.log(f'"{field.name}" reads {field.queryText().getText(0, -1)!r}: typed again')
+        raise ScenarioError(f'"{text}" could not be typed into "{field.name}"')
 
     def step(self, what, action, words, silent=(), timeout=10.0):
         """Runs an action (keys) and waits until the reader has said every
@@ -68,7 +78,12 @@ class SpokenScenario:
         self.reader.mark()
         if action:
             action()
-        said = self.reader.wait_for(words, timeout)
+        try:
+            said = self.reader.wait_for(words, timeout)
+        except ScenarioError:
+            said = " | ".join(self.reader.since_mark())
+            if not any(text in said for text in silent):
+                raise
         for text in silent:
             if text in said:
                 raise ScenarioError(f"{what}: the screen reader said {text!r}: {said!r}")
@@ -164,7 +179,10 @@ class SpokenScenario:
                   ["Добавление платежа", "Выберите студента", f"table with {students} rows"])
         self.step("Ctrl+Tab leaves the grid for the month", keys("ctrl+Tab"),
                   ["editable combo box"])
-        keyboard.type_text(PAYMENT["month"])
+        dialog = self.ui.window("Добавление платежа")
+        month = find_all(dialog, lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX)[0]
+        self.type_into(find_all(month, lambda a: a.getRole() == pyatspi.ROLE_TEXT)[0],
+                       PAYMENT["month"])
         self.step("Tab to the sum", keys("Tab"), ["Сумма оплаты text"])
         keyboard.type_text("abc")
         self.step("Tab to the add button", keys("Tab"), ["Добавить push button"])
@@ -172,7 +190,7 @@ class SpokenScenario:
                   ["alert", "Platej.Summ", "OK push button"])
         self.step("OK closes the box", keys("space"), ["Добавление платежа", "Добавить push button"])
         self.step("Tab to the cashier", keys("Tab"), ["Кассир text"])
-        keyboard.type_text(PAYMENT["cashier"])
+        self.type_into(self.ui.control(dialog, "Кассир", pyatspi.ROLE_TEXT), PAYMENT["cashier"])
         self.step("round to the sum again", keys("Tab", "ctrl+Tab", "Tab"), ["Сумма оплаты text"])
         keyboard.key("ctrl+a")
         keyboard.type_text(PAYMENT["sum"])
