@@ -19,7 +19,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyatspi  # noqa: E402
 
 import keyboard  # noqa: E402
-from atspi_driver import Program, ScenarioError, find_all, named, wait_for  # noqa: E402
+from atspi_driver import (Program, ScenarioError, find_all, named, showing,  # noqa: E402
+                          wait_for)
 from screen_reader import ScreenReader  # noqa: E402
 from xwindows import close_window, display_ready  # noqa: E402
 
@@ -27,6 +28,8 @@ TITLE = "База данных общежития"
 WRONG_PASSWORD = "1234"
 PASSWORD = "0917"
 SURNAME = "Петров"
+# The first line of every page of the shipped report.
+REPORT_HEADING = "Студенты общежития и их платежи"
 PAYMENT = {"month": "март", "cashier": "Касса 2", "sum": "1500"}
 
 
@@ -111,9 +114,15 @@ class SpokenScenario:
             find_all(w, named("Основная", pyatspi.ROLE_PAGE_TAB))))
 
     def menus(self):
-        self.step("F10 opens the menu bar", keys("F10"), ["Главное меню"])
-        self.step("Escape twice leaves it", keys("Escape", "Escape"),
-                  ["Основная page tab list"])
+        # From the student grid, whose current cell the reader says again.
+        first = find_all(self.main, named("Ввести пароль", pyatspi.ROLE_MENU_ITEM))[0]
+        self.step("F10 opens the first menu", keys("F10"), ["Главное меню"])
+        wait_for("the first menu open", lambda: showing(first))
+        # One Escape closes the menu, the next leaves the menu bar; a key
+        # typed ahead while the menu closes would be lost.
+        keyboard.key("Escape")
+        wait_for("the first menu closed", lambda: not showing(first))
+        self.step("Escape leaves the menu bar", keys("Escape"), ["Студенты", "table with"])
 
     def search(self):
         # No search mode is chosen at first, and a radio button that is not
@@ -214,6 +223,47 @@ class SpokenScenario:
         close_window("Добавление студента")
         self.step("the dialog closed", None, [f"{TITLE} frame", "Добавить студента push button"])
 
+    def rooms(self):
+        count = self.sql_value("select count(*) from Room")
+        self.step("back to the pages", keys(*["shift+Tab"] * 6), ["Основная page tab list"])
+        self.step("Right: the rooms page", keys("Right"), ["Оснащение комнат page tab"])
+        # As for the search: no sort is chosen at first, so none is a Tab stop.
+        self.ui.press(self.ui.control(self.main, "По количеству мест", pyatspi.ROLE_RADIO_BUTTON))
+        rooms = self.ui.grid(self.main, "Комнаты")
+        wait_for(f"{count} rooms in the grid", lambda: rooms.nRows == int(count))
+        fewest = self.sql_value("select id_room from Room order by Kol_mest, id_room limit 1")
+        self.step("Tab: the rooms sorted by places", keys("Tab"),
+                  ["Комнаты", f"table with {count} rows", f"{fewest}."])
+        self.step("on to the chosen sort", keys("ctrl+Tab", "ctrl+Tab"),
+                  ["По количеству мест", "selected radio button"])
+        self.step("Tab to the descending box", keys("Tab"), ["По убыванию check box not checked"])
+
+    def chart(self):
+        self.step("Tab to the chart button", keys("Tab"),
+                  ["Диаграмма push button", "Открыть диаграмму"])
+        self.step("the chart window", keys("space"), ["Диаграмма dialog"])
+        self.step("Tab to its close button", keys("Tab"), ["Закрыть push button"])
+        self.step("the chart window closes", keys("space"),
+                  [f"{TITLE} frame", "Диаграмма push button"])
+
+    def report(self):
+        # Out of a grid only Ctrl+Shift+Tab goes back: Shift+Tab moves between its cells.
+        self.step("back to the pages",
+                  keys("shift+Tab", "shift+Tab", "shift+Tab", "ctrl+shift+Tab", "ctrl+shift+Tab"),
+                  ["Оснащение комнат page tab list"])
+        self.step("Left: the main page", keys("Left"), ["Основная page tab"])
+        self.step("on to the report button", keys(*["Tab"] * 8),
+                  ["Распечатать отчет push button"])
+        self.step("the output options", keys("space"),
+                  ["Output Options dialog", "Output page tab list"], timeout=60)
+        self.step("Enter: the preview", keys("Return"),
+                         ["Report Preview dialog", "Page 1 of", "Page number text"], timeout=60)
+        self.step("Tab to the zoom", keys("Tab"), ["Zoom percent text"])
+        # The reader reads the line at the page's start: the report's heading.
+        self.step("Tab to the page: its text is read", keys("Tab"),
+                  ["Page 1", "document", REPORT_HEADING[:-2]])
+
+
     def close(self):
         self.reader.stop()
         if self.process and self.process.poll() is None:
@@ -225,12 +275,15 @@ class SpokenScenario:
         try:
             self.start()
             self.main_window()
-            self.menus()
             self.search()
             self.whole_list_and_moves()
+            self.menus()
             self.password()
             self.payment()
             self.check_in()
+            self.rooms()
+            self.chart()
+            self.report()
         finally:
             self.close()
 
