@@ -241,7 +241,13 @@ class SpokenScenario:
     def chart(self):
         self.step("Tab to the chart button", keys("Tab"),
                   ["Диаграмма push button", "Открыть диаграмму"])
-        self.step("the chart window", keys("space"), ["Диаграмма dialog"])
+        bars = [r.split("|") for r in self.sql_value(
+            "select id_room, Kol_mest from Room order by Kol_mest, id_room limit 2").splitlines()]
+        # The chart has the focus: its title, then its first bar, room and
+        # places, each said on its own.
+        self.step("the chart window", keys("space"),
+                  ["Диаграмма dialog", "Кол-во мест в комнатах", f"{bars[0][0]}. | {bars[0][1]}."])
+        self.step("Down: the next bar", keys("Down"), [f"{bars[1][0]}. | {bars[1][1]}."])
         self.step("Tab to its close button", keys("Tab"), ["Закрыть push button"])
         self.step("the chart window closes", keys("space"),
                   [f"{TITLE} frame", "Диаграмма push button"])
