@@ -9,7 +9,9 @@
 
 namespace {
 
-TDBGrid* asGrid(QWidget* widget) { return static_cast<TDBGrid*>(widget); }
+TDBGrid* asGrid(QWidget* widget) {
+    return static_cast<TDBGrid*>(widget);
+}
 
 /// One cell, or a column title when row is -1; a data cell can be made
 /// current and edited through the cell editor.
@@ -20,8 +22,7 @@ public:
     TDBGrid* grid() const { return asGrid(widget_.data()); }
 
     bool isValid() const override {
-        return grid() && column_ < grid()->columnCount() &&
-               (row_ < 0 || row_ < grid()->rowCount());
+        return grid() && column_ < grid()->columnCount() && (row_ < 0 || row_ < grid()->rowCount());
     }
 
     QString text(QAccessible::Text t) const override {
@@ -184,4 +185,14 @@ void installGridAccessibility() {
 QAccessibleInterface* gridCellInterface(TDBGrid* grid, int row, int column) {
     auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(grid));
     return table ? table->cellInterface(row, column) : nullptr;
+}
+
+void announceFocusedCell(TDBGrid* grid) {
+    if (grid->currentRow() < 0)
+        return;
+    if (QAccessibleInterface* cell =
+            gridCellInterface(grid, grid->currentRow(), grid->currentColumn())) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }

@@ -9,3 +9,6 @@ void installGridAccessibility();
 
 /// The accessible cell of a grid (row -1: the column title), or nullptr.
 QAccessibleInterface* gridCellInterface(TDBGrid* grid, int row, int column);
+
+/// Tells assistive technology that the grid's current cell has the focus.
+void announceFocusedCell(TDBGrid* grid);

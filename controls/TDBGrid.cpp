@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -120,6 +121,7 @@ void TDBGrid::setCurrentColumn(int column) {
     ensureColumnVisible();
     viewport()->update();
     notifyAccessibility();
+    announceCurrentCell();
 }
 
 int TDBGrid::visibleRowCount() const {
@@ -315,6 +317,20 @@ void TDBGrid::notifyAccessibility() {
     QAccessible::updateAccessibility(&reset);
 }
 
+void TDBGrid::announceCurrentCell() {
+    // Told once the operator's action is done: one action may move both the
+    // row and the column, and the screen reader should say the cell it ends
+    // on once. The cell editor, while open, is announced as it takes the focus.
+    if (!QAccessible::isActive() || cellAnnouncePending_)
+        return;
+    cellAnnouncePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        cellAnnouncePending_ = false;
+        if (hasFocus() && !editorOpen_)
+            announceFocusedCell(this);
+    });
+}
+
 // ---- data link notices ---------------------------------------------------
 
 void TDBGrid::linkActiveChanged() {
@@ -346,12 +362,7 @@ void TDBGrid::linkDataSetScrolled(int distance) {
     (void)distance;
     followCurrentRow();
     viewport()->update();
-    if (QAccessible::isActive() && hasFocus()) {
-        if (QAccessibleInterface* cell = gridCellInterface(this, currentRow(), col_)) {
-            QAccessibleEvent focus(cell, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focus);
-        }
-    }
+    announceCurrentCell();
 }
 
 void TDBGrid::linkRecordChanged(TField* field) {

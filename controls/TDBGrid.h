@@ -131,6 +131,7 @@ private:
     int columnLeft(int column) const;
     int indicatorPitch() const;
     void notifyAccessibility();
+    void announceCurrentCell();
 
     // Painting (TDBGridPaint.cpp).
     void paintTitleRow(QPainter& painter);
@@ -201,6 +202,7 @@ private:
     bool editorOpen_ = false;
     bool modified_ = false; ///< the editor's text is not yet in the field
     bool writingEditor_ = false;
+    bool cellAnnouncePending_ = false;
 
     enum class Drag { None, Resize, MoveArmed, Move };
     Drag drag_ = Drag::None;

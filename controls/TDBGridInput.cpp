@@ -218,6 +218,7 @@ void TDBGrid::wheelEvent(QWheelEvent* event) {
 void TDBGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    announceCurrentCell();
 }
 
 void TDBGrid::focusOutEvent(QFocusEvent* event) {

@@ -156,6 +156,10 @@ void TReportPreviewForm::placeControls() {
     ScrollBox->setBackgroundRole(QPalette::Dark);
     m_view = new report::PageView(m_pages, ScrollBox);
     ScrollBox->setWidget(m_view);
+    // Tab stops at the page itself, not at the box around it: a screen
+    // reader then has the page's text to read.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    ScrollBox->setFocusProxy(m_view);
 }
 
 // uic puts the boxes into the tool bar; the commands go around them.

@@ -1,6 +1,7 @@
 #include "shell/TForm.h"
 
 #include "data/values/Exceptions.h"
+#include "shell/AccessibilityEventFilter.h"
 #include "shell/TApplication.h"
 #include "shell/WindowAccessible.h"
 
@@ -40,6 +41,7 @@ double designScaleFactor() {
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     installWindowAccessibility();
+    installAccessibilityEventFilter();
     addMenuKeys();
     setAttribute(Qt::WA_DeleteOnClose, false);
 }

@@ -17,11 +17,19 @@ class Stale(Exception):
     """A read that met the program halfway through a change; read again."""
 
 
+def pump():
+    """Hands the bus events that arrived to their listeners."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(what, probe, timeout=15.0, interval=0.05):
     """Polls `probe` until it returns something true; returns that."""
     deadline = time.monotonic() + timeout
     last_error = None
     while True:
+        pump()
         try:
             value = probe()
             if value:
@@ -71,6 +79,30 @@ def named(name, *roles):
     def match(acc):
         return acc.name == name and (not roles or acc.getRole() in roles)
     return match
+
+
+class EventLog:
+    """Records the events of the given kinds that any program sends on the
+    accessibility bus, with the text each carries, as any client may."""
+
+    def __init__(self, *kinds):
+        self.kinds = kinds
+        self.events = []
+        for kind in kinds:
+            pyatspi.Registry.registerEventListener(self._heard, kind)
+
+    def _heard(self, event):
+        data = event.any_data if isinstance(event.any_data, str) else ""
+        self.events.append((event.type, event.source_name if hasattr(event, "source_name")
+                            else "", data))
+
+    def texts(self):
+        pump()
+        return [data for _, _, data in self.events]
+
+    def close(self):
+        for kind in self.kinds:
+            pyatspi.Registry.deregisterEventListener(self._heard, kind)
 
 
 class Program:

@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyatspi  # noqa: E402
 
-from atspi_driver import (Program, ScenarioError, cell, column_index, column_texts,  # noqa: E402
+from atspi_driver import (EventLog, Program, ScenarioError, cell, column_index, column_texts,  # noqa: E402
                           enabled, find_all, named, showing, wait_for)
 from xwindows import close_window, display_ready, modal_hints  # noqa: E402
 
@@ -163,6 +163,9 @@ class Scenario:
                    f"the password window reads as {window.getRoleName()}, not a dialog")
         ui.wait_closed(item.parent)
         entry = ui.control(window, "Пароль", pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT)
+        # Any client of the bus may listen: what the box sends while the
+        # password is typed must not carry it.
+        heard = EventLog("object:text-changed")
         # A wrong password first: refused with the plain message box.
         ui.set_text(entry, "1234")
         ui.press_no_wait(ui.button(window, "ОК"))
@@ -175,8 +178,13 @@ class Scenario:
         self.check(showing(window), "the password window closed after a wrong password")
 
         ui.set_text(entry, PASSWORD)
+        self.check(entry.queryText().getText(0, -1) == "", "the password box reads back its text")
         ui.press_no_wait(ui.button(window, "ОК"))
         ui.wait_closed(window)
+        leaked = [text for text in heard.texts() if any(c.isdigit() for c in text)]
+        heard.close()
+        self.check(not leaked, f"the password box sent its text on the bus: {leaked}")
+        self.check(heard.events, "no text change of the password box was heard on the bus")
         for name in ("Добавить студента", "Удаление  студента", "Добавить платеж"):
             ui.button(self.main, name, timeout=5)
         # A hidden menu item reads as neither enabled nor visible.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -88,6 +89,19 @@ TEST(PreviewAccessibility, BarsBoxesAndToolButtonsHaveNames) {
     EXPECT_EQ(buttons,
               (QStringList{"Open", "Save As", "Print", "First", "Previous", "Next", "Last",
                            "Zoom Out", "Zoom In", "Fit to Page Width", "Fit to Page", "Exit"}));
+}
+
+TEST(PreviewAccessibility, TabStopsAtThePageForItsTextToBeRead) {
+    TReportSystem system;
+    TReportPreviewForm form(system, twoPages());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.ZoomEdit->setFocus();
+    QTest::keyClick(form.ZoomEdit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.ScrollBox->widget());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->role(),
+              QAccessible::Document);
 }
 
 int main(int argc, char** argv) {

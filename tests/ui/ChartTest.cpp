@@ -11,9 +11,11 @@
 #include "ui/chart/Unit7.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -222,6 +224,41 @@ TEST_F(ChartTest, WindowAsDefined) {
     form->BitBtn1->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(bars().Count(), roomCount()) << "closing keeps the bars";
+}
+
+// By keyboard: Tab stops at the chart, then the button, never at the box that
+// scrolls them; the arrows go from bar to bar, and the bar the keyboard is on
+// is the accessible table's selected row, the one a screen reader reads.
+TEST_F(ChartTest, TabStopsAtTheChartWhoseArrowsGoFromBarToBar) {
+    sortBy("ORDER BY id_room ASC");
+    form->Show();
+    QApplication::setActiveWindow(form);
+    form->DBChart1->setFocus(Qt::TabFocusReason);
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(form->DBChart1)->tableInterface();
+    auto selectedBar = [&] {
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->cellAt(r, 0)->state().selected)
+                return r;
+        return -1;
+    };
+    const int last = roomCount() - 1;
+    const std::pair<Qt::Key, int> moves[] = {
+        {Qt::Key_Down, 1},    {Qt::Key_Right, 2}, {Qt::Key_Up, 1},  {Qt::Key_End, last},
+        {Qt::Key_Down, last}, {Qt::Key_Home, 0},  {Qt::Key_Left, 0}};
+    EXPECT_EQ(form->DBChart1->currentBar(), 0);
+    for (const auto& [key, bar] : moves) {
+        QTest::keyClick(form->DBChart1, key);
+        EXPECT_EQ(form->DBChart1->currentBar(), bar) << key;
+        EXPECT_EQ(selectedBar(), bar) << key;
+    }
+    EXPECT_TRUE(table->cellAt(0, 0)->state().focused);
+
+    QTest::keyClick(form->DBChart1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->BitBtn1);
+    QTest::keyClick(form->BitBtn1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBChart1) << "the scroll box is no Tab stop";
+    form->BitBtn1->click();
 }
 
 // The demo catalog has more than a hundred rooms: the picture must still fit

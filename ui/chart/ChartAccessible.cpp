@@ -36,7 +36,9 @@ QString barText(const TDBChart* chart, int row, int column) {
     return point.isNull ? QString() : formatChartValue(point.y);
 }
 
-TDBChart* asChart(QWidget* widget) { return static_cast<TDBChart*>(widget); }
+TDBChart* asChart(QWidget* widget) {
+    return static_cast<TDBChart*>(widget);
+}
 
 /// One cell of a bar's row, or a column title when row is -1.
 class ChartCellAccessible : public AccessibleTableCell {
@@ -65,7 +67,17 @@ public:
         s.invalid = !isValid();
         s.readOnly = true;
         s.invisible = !chart() || !chart()->isVisible();
+        if (row_ >= 0 && isValid()) {
+            s.focusable = true;
+            s.selectable = true;
+            s.selected = isSelected();
+            s.focused = s.selected && chart()->hasFocus();
+        }
         return s;
+    }
+    /// The keyboard's bar is the selected row.
+    bool isSelected() const override {
+        return row_ >= 0 && isValid() && row_ == chart()->currentBar();
     }
 };
 
@@ -85,6 +97,9 @@ public:
         return lines.join(QLatin1Char(' '));
     }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override {
+        return rowCount() > 0 ? cellInterface(chart()->currentBar(), kRoomColumn) : nullptr;
+    }
 
     // Table.
     QString columnDescription(int column) const override {
@@ -127,4 +142,15 @@ void notifyChartTitleChanged(TDBChart* chart) {
         return;
     QAccessibleEvent named(chart, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
+}
+
+void notifyChartCurrentBar(TDBChart* chart) {
+    if (!QAccessible::isActive() || barCount(chart) == 0)
+        return;
+    auto* table = dynamic_cast<AccessibleTable*>(QAccessible::queryAccessibleInterface(chart));
+    if (QAccessibleInterface* bar =
+            table ? table->cellInterface(chart->currentBar(), kRoomColumn) : nullptr) {
+        QAccessibleEvent focus(bar, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }

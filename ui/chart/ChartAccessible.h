@@ -11,3 +11,5 @@ void installChartAccessibility();
 void notifyChartBarsChanged(TDBChart* chart);
 /// Tells assistive technology that the chart's title changed.
 void notifyChartTitleChanged(TDBChart* chart);
+/// Tells assistive technology that the chart's current bar has the focus.
+void notifyChartCurrentBar(TDBChart* chart);

@@ -7,7 +7,9 @@
 #include "ui/chart/TDBChartDataSource.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -48,6 +50,9 @@ private:
 
 TDBChart::TDBChart(QWidget* parent) : QWidget(parent) {
     installChartAccessibility();
+    // A Tab stop: from the keyboard the arrows go from bar to bar, and a
+    // screen reader reads each bar's room and places.
+    setFocusPolicy(Qt::StrongFocus);
     look_.title = QStringList{"TDBChart"};
 }
 
@@ -141,6 +146,7 @@ void TDBChart::seriesPointsChanged() {
 }
 
 void TDBChart::showBarsChanged() {
+    currentBar_ = std::clamp(currentBar_, 0, std::max(0, barCount() - 1));
     update();
     notifyChartBarsChanged(this);
 }
@@ -223,4 +229,56 @@ QImage TDBChart::toImage(QSize size) const {
 void TDBChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paint(painter, QRectF(rect()));
+}
+
+// ---- the keyboard's bar ----------------------------------------------------
+
+int TDBChart::barCount() const {
+    return series_.empty() ? 0 : series_.front()->Count();
+}
+
+int TDBChart::currentBar() const {
+    return std::clamp(currentBar_, 0, std::max(0, barCount() - 1));
+}
+
+void TDBChart::keyPressEvent(QKeyEvent* event) {
+    int bar = currentBar();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        --bar;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        ++bar;
+        break;
+    case Qt::Key_Home:
+        bar = 0;
+        break;
+    case Qt::Key_End:
+        bar = barCount() - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    bar = std::clamp(bar, 0, std::max(0, barCount() - 1));
+    if (bar != currentBar_) {
+        currentBar_ = bar;
+        announceCurrentBar();
+    }
+}
+
+void TDBChart::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    announceCurrentBar();
+}
+
+void TDBChart::announceCurrentBar() {
+    // After Qt has told that the chart has the focus, so that the bar is the
+    // last word.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            notifyChartCurrentBar(this);
+    });
 }

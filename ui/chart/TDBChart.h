@@ -65,12 +65,20 @@ public:
     /// A series' points changed: repaint, and tell assistive technology.
     void seriesPointsChanged();
 
+    /// The bar the keyboard is on (from 0), read out to assistive
+    /// technology; 0 when there are no bars.
+    int currentBar() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     ChartLook currentLook() const;
     void showBarsChanged();
+    int barCount() const;
+    void announceCurrentBar();
     void readRows(TDataSet& dataSet, const std::vector<TBarSeries*>& fed);
     std::vector<TBarSeries*> seriesFedBy(const TDataSet* dataSet) const;
 
@@ -78,4 +86,5 @@ private:
     std::vector<TBarSeries*> series_;
     std::vector<std::unique_ptr<TDBChartDataSource>> sources_;
     bool busy_ = false;
+    int currentBar_ = 0;
 };

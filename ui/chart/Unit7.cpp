@@ -14,6 +14,8 @@ TForm7::TForm7() {
     setupUi(this);
     applyDesignedGeometry();
     placeScrolledChildren();
+    // The Tab stops are the chart and the button; the box that scrolls them is none.
+    ScrollBox->setFocusPolicy(Qt::NoFocus);
 
     Series1 = std::make_unique<TBarSeries>(DBChart1);
     Series1->XLabelsSource = DBChart1->property("seriesXLabelsSource").toString();
