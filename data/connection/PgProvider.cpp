@@ -6,6 +6,7 @@
 #include "data/values/DateTimeText.h"
 #include "data/values/ErrorText.h"
 
+#include <cctype>
 #include <charconv>
 #include <libpq-fe.h>
 #include <memory>
@@ -93,6 +94,20 @@ std::string numberedPlaceholders(const std::string& sql) {
     out.append(sql, from);
     return out;
 }
+
+namespace {
+
+bool readsOnly(const std::string& sql) {
+    const auto start = sql.find_first_not_of(" \t\r\n(");
+    if (start == std::string::npos)
+        return false;
+    std::string word;
+    for (auto i = start; i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])); ++i)
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i])));
+    return word == "select";
+}
+
+} // namespace
 
 PgProvider::PgProvider(const ConnectionString& settings) : settings_(settings) {}
 
@@ -332,12 +347,18 @@ std::vector<std::string> PgProvider::primaryKey(const std::string& table) {
 }
 
 void PgProvider::describe(const std::string& sql) {
-    // Connecting is the part an operator sees; the description itself waits
-    // for the next trip to the server, which almost always runs this very
-    // text, so that a changed statement costs no trip of its own on the
+    // Connecting is the part an operator sees; the description of a read
+    // waits for the next trip to the server, which almost always runs this
+    // very text, so that a changed query costs no trip of its own on the
     // network. Nothing reads the description's answer.
     connect();
     owedDescription_ = numberedPlaceholders(sql);
+    // A write's description goes at once: it finds a connection that died
+    // quietly (a cable pulled) before the write is sent down it. A write
+    // sent down a dead link may still arrive when the link comes back, after
+    // the operator was told it failed and has typed it again.
+    if (!readsOnly(owedDescription_))
+        settleDescription({});
 }
 
 void PgProvider::settleDescription(const std::string& nextStatement) {

@@ -43,35 +43,37 @@ protected:
     TADOQuery query{"ADOQuery1"};
 };
 
-// A replaced statement is described by the server when it runs: its text
-// costs no trip of its own. The first change of a text still connects, as
-// the connection's first need.
+// A replaced query is described by the server when it runs: its text costs
+// no trip of its own. A replaced write is described first, so that a
+// connection that died quietly is found before the write goes down it. The
+// first change of a text still connects, as the connection's first need.
 TEST_F(RoundTrips, ReplacedStatementRunsInOneTrip) {
 
     struct Case {
         const char* name;
+        int trips;
         std::function<void(TADOQuery&)> step;
     };
     const Case cases[] = {
-        {"search",
+        {"search", 1,
          [](TADOQuery& q) {
              q.SQL().setText("select * from student where Id_zach = 20571");
              q.Open();
              EXPECT_EQ(q.RecordCount(), 1);
          }},
-        {"whole table",
+        {"whole table", 1,
          [](TADOQuery& q) {
              q.SQL().setText("select * from student");
              q.Open();
              EXPECT_GT(q.RecordCount(), 1);
          }},
-        {"payment",
+        {"payment", 2,
          [](TADOQuery& q) {
              q.SQL().setText("insert into platej(Id_zach, Kashier_fname, Month_oplat, Summ)"
                              " values (20571, 'касса', 'март', 500)");
              EXPECT_EQ(q.ExecSQL(), 1);
          }},
-        {"parameters",
+        {"parameters", 1,
          [](TADOQuery& q) {
              q.SQL().setText("select * from student where Id_zach = :D1");
              q.Parameters().FindParam("D1")->setValue(Variant(20571));
@@ -83,7 +85,7 @@ TEST_F(RoundTrips, ReplacedStatementRunsInOneTrip) {
         SCOPED_TRACE(c.name);
         query.Close();
         const auto counts = countsOf([&] { c.step(query); });
-        EXPECT_EQ(counts.trips, 1);
+        EXPECT_EQ(counts.trips, c.trips);
         EXPECT_EQ(counts.statements, 1);
     }
     connection.Close();
