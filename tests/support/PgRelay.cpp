@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -35,14 +36,21 @@ std::string serverSocketOf(const std::string& conninfo) {
     return conninfoValue(conninfo, "host") + "/.s.PGSQL." + conninfoValue(conninfo, "port");
 }
 
-PgRelay::PgRelay(const std::string& server, double delayMs)
+PgRelay::PgRelay(const std::string& server, double delayMs, const RelayPlace& place)
     : control_("/tmp/zemt-relay-" + std::to_string(getpid()) + "-" +
                std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".ctl") {
     int out[2];
     if (pipe(out) != 0)
         throw std::runtime_error("pg-relay: no pipe");
-    const std::string relay = ZEMT_SOURCE_DIR "/tools/pg-relay";
-    const std::string delay = std::to_string(delayMs);
+    std::vector<std::string> args = place.launcher;
+    for (const std::string& arg :
+         {std::string("/usr/bin/python3"), std::string(ZEMT_SOURCE_DIR "/tools/pg-relay"),
+          place.listenHost, std::string("0"), server, control_, std::to_string(delayMs)})
+        args.push_back(arg);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         // A test that dies leaves no relay behind.
@@ -50,8 +58,7 @@ PgRelay::PgRelay(const std::string& server, double delayMs)
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl("/usr/bin/python3", "python3", relay.c_str(), "127.0.0.1", "0", server.c_str(),
-              control_.c_str(), delay.c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);

@@ -2,6 +2,7 @@
 // The delaying relay (tools/pg-relay) in front of a PostgreSQL server, run as
 // a child process for as long as this object lives.
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -12,11 +13,19 @@ struct RelayCounts {
     long connections = 0;
 };
 
+/// Where the relay runs: the address it listens on, and the command line
+/// that starts it there (empty: on this host). The launcher must put the
+/// relay in its own process, in place of itself, for it to be stopped.
+struct RelayPlace {
+    std::string listenHost = "127.0.0.1";
+    std::vector<std::string> launcher;
+};
+
 class PgRelay {
 public:
     /// server: the server's Unix socket file or HOST:PORT. Listens on a free
-    /// loopback port. Throws std::runtime_error when the relay does not start.
-    PgRelay(const std::string& server, double delayMs);
+    /// port. Throws std::runtime_error when the relay does not start.
+    PgRelay(const std::string& server, double delayMs, const RelayPlace& place = {});
     ~PgRelay();
     PgRelay(const PgRelay&) = delete;
     PgRelay& operator=(const PgRelay&) = delete;
