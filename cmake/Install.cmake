@@ -42,6 +42,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/db/sqlite ${CMAKE_SOURCE_DIR}/db/postgres
         DESTINATION ${ZEMT_INSTALL_DATA_DIR}/db)
 install(FILES ${CMAKE_SOURCE_DIR}/tools/catalog-upgrade.sh DESTINATION ${ZEMT_INSTALL_DATA_DIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/catalog-transfer DESTINATION ${ZEMT_INSTALL_DATA_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/tools/workbook_sources.py DESTINATION ${ZEMT_INSTALL_DATA_DIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/create-catalog
         DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${ZEMT_COMMAND}-create-catalog)
 
