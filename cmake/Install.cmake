@@ -41,6 +41,8 @@ install(FILES ${CMAKE_BINARY_DIR}/install/${ZEMT_APP_ID}.metainfo.xml
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/db/sqlite ${CMAKE_SOURCE_DIR}/db/postgres
         DESTINATION ${ZEMT_INSTALL_DATA_DIR}/db)
 install(FILES ${CMAKE_SOURCE_DIR}/tools/catalog-upgrade.sh DESTINATION ${ZEMT_INSTALL_DATA_DIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/catalog-transfer DESTINATION ${ZEMT_INSTALL_DATA_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/tools/workbook_sources.py DESTINATION ${ZEMT_INSTALL_DATA_DIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/create-catalog
         DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${ZEMT_COMMAND}-create-catalog)
 

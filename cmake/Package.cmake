@@ -43,10 +43,11 @@ This build works on the catalog of the database server it was built for.")
 endif()
 # Libraries found by dpkg-shlibdeps; what it cannot see is named here: the
 # platform plugins that put windows on a screen, the fonts the windows and
-# the report are laid out with, and the tools of the maintainer scripts
-# (systemd-tmpfiles makes the report lock's folder).
+# the report are laid out with, the tools of the maintainer scripts
+# (systemd-tmpfiles makes the report lock's folder), and the Python modules
+# the catalog tool imports and exports with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-liberation, sqlite3, adduser, systemd | systemd-tmpfiles")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-liberation, sqlite3, python3, python3-psycopg2, python3-openpyxl, python3-odf, adduser, systemd | systemd-tmpfiles")
 # The print spooler and its filters: printing, and printer output to a file.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, cups, cups-filters")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zemt_scripts})
