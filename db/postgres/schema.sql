@@ -103,8 +103,12 @@ BEGIN
     EXECUTE format('INSERT INTO zemt_change_log (tbl, row_key) SELECT %L, %I FROM zemt_new_rows',
                    lower(TG_TABLE_NAME), TG_ARGV[0]);
     GET DIAGNOSTICS added = ROW_COUNT;
+    -- No row drew a number: a session's first insert of no rows has none.
+    IF added = 0 THEN
+        RETURN NULL;
+    END IF;
     last := currval(pg_get_serial_sequence('zemt_change_log', 'seq'));
-    IF added > 0 AND last / 1000 <> (last - added) / 1000 THEN
+    IF last / 1000 <> (last - added) / 1000 THEN
         DELETE FROM zemt_change_log WHERE seq <= last - 10000;
     END IF;
     RETURN NULL;
