@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <deque>
 #include <gtest/gtest.h>
+#include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -117,18 +118,21 @@ struct Boxes {
     ~Boxes() { setMessageBoxHook({}); }
 };
 
-/// Runs `act` on the next modal window, once one is showing.
-void whenModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
+/// Runs `act` on the next modal window, once one is showing. The watch ends
+/// with the returned timer, at the end of the caller's scope: a watch whose
+/// window never came must not act on a window of a later test.
+[[nodiscard]] std::unique_ptr<QTimer> whenModal(std::function<void(QWidget*)> act) {
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QTimer* watch = timer.get();
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, act] {
         if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
+            watch->stop();
             act(w);
         }
     });
-    timer->start();
+    watch->start();
+    return timer;
 }
 
 /// A run writing a snapshot to `file`, with no dialog.
@@ -488,7 +492,7 @@ TEST(Project, CancelInOutputOptionsGivesNoOutputAndOpensNothing) {
     bool sawDialog = false, generated = false;
     p.onSystemCreated = [out](TReportSystem& s) { s.OutputFileName = out; };
     p.onPagesGenerated = [&generated](const PageSource&) { generated = true; };
-    whenModal([&](QWidget* w) {
+    const auto watch = whenModal([&](QWidget* w) {
         auto* setup = qobject_cast<TReportSetupForm*>(w);
         ASSERT_NE(setup, nullptr);
         sawDialog = true;
@@ -612,7 +616,7 @@ TEST(Project, PreviewRunRemovesItsTemporaryFile) {
     p.setProjectFile(QStringLiteral(ZEMT_REPORT_PROJECT));
     p.onSystemCreated = [](TReportSystem& s) { s.ShowSetupDialog = false; };
     QStringList during;
-    whenModal([&](QWidget* w) {
+    const auto watch = whenModal([&](QWidget* w) {
         auto* preview = qobject_cast<TReportPreviewForm*>(w);
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("Report Preview"));
@@ -844,7 +848,7 @@ TEST(PreviewForm, CtrlHomeEndScrollTheWholeToolBarShowsAndCommandsReportTheirErr
     file.write("RSF\x1a garbage");
     file.close();
     Boxes boxes;
-    whenModal([&](QWidget* w) {
+    const auto watch = whenModal([&](QWidget* w) {
         auto* chooser = qobject_cast<QFileDialog*>(w);
         if (!chooser) {
             ADD_FAILURE() << "expected the file chooser";
