@@ -42,6 +42,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -80,18 +81,29 @@ QStringList pageTexts(const PageSource& pages, int page) {
     return out;
 }
 
-QString pdfText(const QString& file) {
+/// What a command-line PDF tool prints. A tool that cannot start, crashes or
+/// exits with an error is reported as such, not read as an empty document.
+QString toolOutput(const QString& program, const QStringList& arguments) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished();
+    p.start(program, arguments);
+    const bool finished = p.waitForFinished(60000);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
+                      << (finished ? "exit code " + std::to_string(p.exitCode())
+                                   : p.errorString().toStdString())
+                      << " " << p.readAllStandardError().toStdString();
+        return {};
+    }
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QString pdfText(const QString& file) {
+    return toolOutput(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
 int pdfPages(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished();
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+    for (const QString& line : toolOutput(QStringLiteral("pdfinfo"), {file}).split(u'\n'))
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
@@ -833,10 +845,7 @@ TEST(PreviewForm, CtrlHomeEndScrollTheWholeToolBarShowsAndCommandsReportTheirErr
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("saved.pdf"));
     form.saveAs(pdf);
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    info.waitForFinished();
-    const QString metadata = QString::fromUtf8(info.readAllStandardOutput());
+    const QString metadata = toolOutput(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(metadata.contains(
         QRegularExpression(QStringLiteral("Title: +Студенты общежития и их платежи\n"))))
         << metadata.toStdString();
