@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -30,19 +29,27 @@ Catalog makeCatalog(Kind kind) {
     return {execPostgres, queryScalarPostgres};
 }
 
-std::string today() {
-    char text[16];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
-    return text;
-}
-
 class CatalogTest : public testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
         if (GetParam() == Kind::PostgreSQL && testPgConninfo().empty())
             GTEST_SKIP() << "no PostgreSQL test cluster";
         db = makeCatalog(GetParam());
+    }
+    /// The date the database itself calls today, as its column defaults do.
+    std::string databaseToday() {
+        return db.scalar(GetParam() == Kind::SQLite ? "select date('now', 'localtime')"
+                                                    : "select current_date");
+    }
+    /// Runs `insert` and expects `stored` to read the database's date of that
+    /// moment: either side of the insert, so that a run across midnight passes.
+    void expectDatedToday(const std::string& insert, const std::string& stored) {
+        const std::string before = databaseToday();
+        db.exec(insert);
+        const std::string after = databaseToday();
+        const std::string date = db.scalar(stored);
+        EXPECT_TRUE(date == before || date == after)
+            << stored << " gave " << date << ", today was " << before << " .. " << after;
     }
     void expectRefused(const std::string& sql) {
         EXPECT_THROW(db.exec(sql), std::runtime_error) << sql;
@@ -81,16 +88,15 @@ TEST_P(CatalogTest, NamesResolveWhateverTheirCase) {
 }
 
 TEST_P(CatalogTest, DatabaseSuppliesTodayForDatesLeftOut) {
-    db.exec("insert into platej(Id_zach, Kashier_fname, Month_oplat, Summ) "
-            "values ('20571','desk 2','март','500')");
-    EXPECT_EQ(db.scalar("select Date_platej from Platej where Kashier_fname = 'desk 2'"), today());
+    expectDatedToday("insert into platej(Id_zach, Kashier_fname, Month_oplat, Summ) "
+                     "values ('20571','desk 2','март','500')",
+                     "select Date_platej from Platej where Kashier_fname = 'desk 2'");
     const std::string emptyRoom =
         db.scalar("select min(id_room) from Room r where not exists "
                   "(select * from Vselenie v where v.Id_room = r.id_room)");
-    db.exec("insert into vselenie(id_zach, Id_room) values (20572, " + emptyRoom + ")");
-    EXPECT_EQ(db.scalar("select Date_vselenie from Vselenie where Id_zach = 20572 and Id_room = " +
-                        emptyRoom),
-              today());
+    expectDatedToday("insert into vselenie(id_zach, Id_room) values (20572, " + emptyRoom + ")",
+                     "select Date_vselenie from Vselenie where Id_zach = 20572 and Id_room = " +
+                         emptyRoom);
 }
 
 TEST_P(CatalogTest, RefusesWhatWouldBreakTheRecords) {

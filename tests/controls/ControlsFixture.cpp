@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace controlstest {
 
@@ -48,7 +49,10 @@ std::unique_ptr<QWidget> makeShownWindow(QSize size) {
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
-    (void)QTest::qWaitForWindowActive(window.get());
+    // Keys and focus go to the active window only: an inactive one would
+    // make the test fail later for a reason that has nothing to do with it.
+    if (!QTest::qWaitForWindowActive(window.get()))
+        ADD_FAILURE() << "the test window never became active";
     return window;
 }
 

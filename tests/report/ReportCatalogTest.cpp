@@ -12,14 +12,29 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
-QString pdfText(const QString& file) {
+/// What a command-line PDF tool prints. A tool that cannot start, crashes or
+/// exits with an error is reported as such, not read as an empty document.
+QString toolOutput(const QString& program, const QStringList& arguments) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished();
+    p.start(program, arguments);
+    const bool finished = p.waitForFinished(60000);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
+                      << (finished ? "exit code " + std::to_string(p.exitCode())
+                                   : p.errorString().toStdString())
+                      << " " << p.readAllStandardError().toStdString();
+        return {};
+    }
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfText(const QString& file) {
+    return toolOutput(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
 class ReportOverCatalog : public ::testing::Test {

@@ -41,6 +41,8 @@
 #include <QToolBar>
 #include <deque>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -79,18 +81,29 @@ QStringList pageTexts(const PageSource& pages, int page) {
     return out;
 }
 
-QString pdfText(const QString& file) {
+/// What a command-line PDF tool prints. A tool that cannot start, crashes or
+/// exits with an error is reported as such, not read as an empty document.
+QString toolOutput(const QString& program, const QStringList& arguments) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished();
+    p.start(program, arguments);
+    const bool finished = p.waitForFinished(60000);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
+                      << (finished ? "exit code " + std::to_string(p.exitCode())
+                                   : p.errorString().toStdString())
+                      << " " << p.readAllStandardError().toStdString();
+        return {};
+    }
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QString pdfText(const QString& file) {
+    return toolOutput(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
 int pdfPages(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished();
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+    for (const QString& line : toolOutput(QStringLiteral("pdfinfo"), {file}).split(u'\n'))
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
@@ -117,18 +130,21 @@ struct Boxes {
     ~Boxes() { setMessageBoxHook({}); }
 };
 
-/// Runs `act` on the next modal window, once one is showing.
-void whenModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
+/// Runs `act` on the next modal window, once one is showing. The watch ends
+/// with the returned timer, at the end of the caller's scope: a watch whose
+/// window never came must not act on a window of a later test.
+[[nodiscard]] std::unique_ptr<QTimer> whenModal(std::function<void(QWidget*)> act) {
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QTimer* watch = timer.get();
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, act] {
         if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
+            watch->stop();
             act(w);
         }
     });
-    timer->start();
+    watch->start();
+    return timer;
 }
 
 /// A run writing a snapshot to `file`, with no dialog.
@@ -488,7 +504,7 @@ TEST(Project, CancelInOutputOptionsGivesNoOutputAndOpensNothing) {
     bool sawDialog = false, generated = false;
     p.onSystemCreated = [out](TReportSystem& s) { s.OutputFileName = out; };
     p.onPagesGenerated = [&generated](const PageSource&) { generated = true; };
-    whenModal([&](QWidget* w) {
+    const auto watch = whenModal([&](QWidget* w) {
         auto* setup = qobject_cast<TReportSetupForm*>(w);
         ASSERT_NE(setup, nullptr);
         sawDialog = true;
@@ -612,7 +628,7 @@ TEST(Project, PreviewRunRemovesItsTemporaryFile) {
     p.setProjectFile(QStringLiteral(ZEMT_REPORT_PROJECT));
     p.onSystemCreated = [](TReportSystem& s) { s.ShowSetupDialog = false; };
     QStringList during;
-    whenModal([&](QWidget* w) {
+    const auto watch = whenModal([&](QWidget* w) {
         auto* preview = qobject_cast<TReportPreviewForm*>(w);
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("Report Preview"));
@@ -829,10 +845,7 @@ TEST(PreviewForm, CtrlHomeEndScrollTheWholeToolBarShowsAndCommandsReportTheirErr
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("saved.pdf"));
     form.saveAs(pdf);
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    info.waitForFinished();
-    const QString metadata = QString::fromUtf8(info.readAllStandardOutput());
+    const QString metadata = toolOutput(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(metadata.contains(
         QRegularExpression(QStringLiteral("Title: +Студенты общежития и их платежи\n"))))
         << metadata.toStdString();
@@ -844,7 +857,7 @@ TEST(PreviewForm, CtrlHomeEndScrollTheWholeToolBarShowsAndCommandsReportTheirErr
     file.write("RSF\x1a garbage");
     file.close();
     Boxes boxes;
-    whenModal([&](QWidget* w) {
+    const auto watch = whenModal([&](QWidget* w) {
         auto* chooser = qobject_cast<QFileDialog*>(w);
         if (!chooser) {
             ADD_FAILURE() << "expected the file chooser";

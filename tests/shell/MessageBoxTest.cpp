@@ -14,13 +14,21 @@
 
 namespace {
 
-/// Runs `look` on the message box once it is shown, then closes it with Escape.
+/// Closes the box once it is shown, as Escape does, then runs `look` on it.
+/// Closing comes first: a failed check must not leave the box waiting for an
+/// answer that never comes. The box stays alive until its exec() returns,
+/// which happens only after this callback is done.
 void whenBoxShown(std::function<void(QMessageBox&)> look) {
     QTimer::singleShot(0, [look] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr) << "no box shown";
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "the modal window is no message box";
         look(*box);
-        box->reject();
     });
 }
 

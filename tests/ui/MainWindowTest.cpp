@@ -221,6 +221,8 @@ TEST_F(WindowSetTest, PrintButtonRunsTheShippedReportAndLeavesTheListAsFound) {
     QProcess pdftotext;
     pdftotext.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    ASSERT_EQ(pdftotext.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     EXPECT_TRUE(text.contains("Петров")) << text.left(300).toStdString();
     EXPECT_TRUE(text.contains("O'Neil"));

@@ -53,13 +53,19 @@ TEST(Translations, QtsOwnTextsAreRussian) {
 
 TEST(Translations, ConfirmationAndErrorBoxesKeepTheirEnglish) {
     QStringList seen;
+    // Close first, then check: a failed check must not leave the box open.
     auto look = [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr) << "no box shown";
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "the modal window is no message box";
         seen << box->windowTitle() << box->text();
         for (QAbstractButton* b : box->buttons())
             seen << b->text();
-        box->reject();
     };
     QTimer::singleShot(0, look);
     confirmDeleteRecord();
