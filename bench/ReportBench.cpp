@@ -12,10 +12,10 @@
 // measured case.
 #include "BenchMain.h"
 
-#include "report/ProjectFile.h"
-#include "report/ReportDataConnection.h"
-#include "report/ReportGenerator.h"
-#include "report/ReportOutput.h"
+#include "report/data/ReportDataConnection.h"
+#include "report/engine/ReportGenerator.h"
+#include "report/files/ProjectFile.h"
+#include "report/output/ReportOutput.h"
 #include "tools/rpjmake/LayoutJson.h"
 
 #include <QFile>

@@ -23,8 +23,8 @@
 #include "BenchMain.h"
 
 #include "data/module/Unit3.h"
-#include "report/Form2Reports.h"
-#include "report/ReportSystem.h"
+#include "report/output/ReportSystem.h"
+#include "ui/main/Form2Reports.h"
 
 #include <QFile>
 #include <QTemporaryDir>

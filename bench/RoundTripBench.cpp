@@ -7,7 +7,7 @@
 #include "app/WindowSet.h"
 #include "bench/BenchMain.h"
 #include "data/module/Unit3.h"
-#include "report/ReportSystem.h"
+#include "report/output/ReportSystem.h"
 #include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
 #include "tests/support/PgRelay.h"

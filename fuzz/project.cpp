@@ -1,8 +1,8 @@
 // Report project files are read from disk at every run and may be damaged or
 // hostile. Decoding must end in a project or in EReportError; a project that
 // decodes must encode to a file that decodes to the same project.
-#include "report/ProjectFile.h"
-#include "report/ReportErrors.h"
+#include "report/files/ProjectFile.h"
+#include "report/model/ReportErrors.h"
 
 #include <QByteArray>
 #include <QString>

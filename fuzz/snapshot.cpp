@@ -3,9 +3,9 @@
 // load unchanged and must paint (the preview's first step) without fault.
 // An input that marks holes is read a second time as a sparse file, whose
 // holes must be refused without being read into memory.
-#include "report/Snapshot.h"
+#include "report/files/Snapshot.h"
 #include "fuzz/HoleDevice.h"
-#include "report/ReportErrors.h"
+#include "report/model/ReportErrors.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

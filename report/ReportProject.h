@@ -2,8 +2,8 @@
 // TReportProject: the report project of the main window. It loads its project
 // file once per process and runs the active report through a fresh output
 // system for each run.
-#include "report/ReportLayout.h"
-#include "report/ReportPages.h"
+#include "report/model/ReportLayout.h"
+#include "report/model/ReportPages.h"
 
 #include <QString>
 #include <chrono>

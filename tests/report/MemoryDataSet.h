@@ -1,7 +1,7 @@
 #pragma once
 // A data set in memory behind the report data interface: rows of text, and
 // counters that show what a connection did to it.
-#include "report/ReportDataAccess.h"
+#include "report/data/ReportDataAccess.h"
 
 #include <QStringList>
 #include <optional>

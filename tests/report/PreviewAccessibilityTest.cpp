@@ -1,7 +1,7 @@
 // The report preview as assistive technology sees it: named bars and boxes,
 // and the shown page as a document whose text is the page's, line by line.
-#include "report/PageTextAccessible.h"
-#include "report/ReportPreviewForm.h"
+#include "report/forms/PageTextAccessible.h"
+#include "report/forms/ReportPreviewForm.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -3,10 +3,10 @@
 // table, and what the printed report holds.
 #include "data/module/Unit3.h"
 #include "data/values/Exceptions.h"
-#include "report/Form2Reports.h"
-#include "report/ReportLock.h"
-#include "report/ReportSystem.h"
+#include "report/output/ReportLock.h"
+#include "report/output/ReportSystem.h"
 #include "tests/support/Catalogs.h"
+#include "ui/main/Form2Reports.h"
 
 #include <QApplication>
 #include <QProcess>

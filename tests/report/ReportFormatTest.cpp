@@ -1,12 +1,12 @@
 // Project and snapshot files, and the pure rules of the output system: no
 // QApplication, no windows.
-#include "report/BinaryStream.h"
-#include "report/ProjectFile.h"
-#include "report/ReportDataTypes.h"
-#include "report/ReportErrors.h"
-#include "report/ReportOutput.h"
-#include "report/ReportSystem.h"
-#include "report/Snapshot.h"
+#include "report/data/ReportDataTypes.h"
+#include "report/files/BinaryStream.h"
+#include "report/files/ProjectFile.h"
+#include "report/files/Snapshot.h"
+#include "report/model/ReportErrors.h"
+#include "report/output/ReportOutput.h"
+#include "report/output/ReportSystem.h"
 #include "tools/rpjmake/LayoutJson.h"
 
 #include <QDir>

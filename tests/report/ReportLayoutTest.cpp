@@ -5,10 +5,10 @@
 #include "MemoryDataSet.h"
 
 #include "data/values/FormatSettings.h"
-#include "report/ProjectFile.h"
-#include "report/ReportDataConnection.h"
-#include "report/ReportGenerator.h"
-#include "report/ReportTextFit.h"
+#include "report/data/ReportDataConnection.h"
+#include "report/engine/ReportGenerator.h"
+#include "report/engine/ReportTextFit.h"
+#include "report/files/ProjectFile.h"
 #include "zemt/BuildConfig.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // that must not take it, and at names that are not a lock file. The tests
 // run as root: they switch the setting for their own length, act as another
 // account in a child process and leave files owned by another account.
-#include "report/ReportLock.h"
-#include "report/ReportErrors.h"
+#include "report/output/ReportLock.h"
+#include "report/model/ReportErrors.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,12 +5,12 @@
 // driver's PostScript; a queue that refuses jobs or has gone is an error.
 #include "MemoryDataSet.h"
 
-#include "report/ReportDataConnection.h"
-#include "report/ReportErrors.h"
-#include "report/ReportLock.h"
 #include "report/ReportProject.h"
-#include "report/ReportSetupForm.h"
-#include "report/ReportSystem.h"
+#include "report/data/ReportDataConnection.h"
+#include "report/forms/ReportSetupForm.h"
+#include "report/model/ReportErrors.h"
+#include "report/output/ReportLock.h"
+#include "report/output/ReportSystem.h"
 #include "zemt/BuildConfig.h"
 
 #include <QApplication>

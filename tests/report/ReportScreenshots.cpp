@@ -4,11 +4,11 @@
 // (report-preview.png), headless, in the formats of a Russian workstation.
 #include "data/module/Unit3.h"
 #include "data/values/FormatSettings.h"
-#include "report/Form2Reports.h"
-#include "report/ReportLock.h"
-#include "report/ReportPreviewForm.h"
-#include "report/ReportSystem.h"
+#include "report/forms/ReportPreviewForm.h"
+#include "report/output/ReportLock.h"
+#include "report/output/ReportSystem.h"
 #include "tests/support/Catalogs.h"
+#include "ui/main/Form2Reports.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "ui/main/Unit8.h"
 #include "ui/sql/SqlText.h"
 
-#include "report/ReportSystem.h"
+#include "report/output/ReportSystem.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -110,8 +110,8 @@ TEST_F(WindowSetTest, SurnameWithApostropheIsFoundAndFilterSurvivesModeChange) {
 TEST_F(WindowSetTest, CyrillicSurnameAndHostileTextsReachTheDatabaseAsOneLiteral) {
     click(Form2->RadioButton2);
     for (const QString& text : {QStringLiteral("Петров"), QStringLiteral("x' or '1'='1"),
-                               QStringLiteral("'; delete from student; --"), QStringLiteral("\\'"),
-                               QString(5000, QChar(u'Ё'))}) {
+                                QStringLiteral("'; delete from student; --"), QStringLiteral("\\'"),
+                                QString(5000, QChar(u'Ё'))}) {
         Form2->Edit1->setText(text);
         click(Form2->BitBtn1);
         ASSERT_TRUE(boxes.empty()) << boxes.back().text.toStdString();

@@ -1,10 +1,10 @@
 // With Qt's Russian translations loaded, as on a Russian workstation: Qt's own
 // texts are Russian, and every text the program gives in English stays as given.
 #include "data/values/Exceptions.h"
-#include "report/ReportPreviewForm.h"
-#include "report/ReportSetupForm.h"
-#include "report/ReportStatusForm.h"
-#include "report/ReportSystem.h"
+#include "report/forms/ReportPreviewForm.h"
+#include "report/forms/ReportSetupForm.h"
+#include "report/forms/ReportStatusForm.h"
+#include "report/output/ReportSystem.h"
 #include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
 #include "shell/TForm.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The readable layout description of a report project (JSON) and its
 // translation into the project model.
-#include "report/ReportLayout.h"
+#include "report/model/ReportLayout.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 // rpjmake <layout.json> <project.rpj>: writes a report project file from its
 // readable layout description, checking it by reading the result back.
-#include "report/ProjectFile.h"
+#include "report/files/ProjectFile.h"
 #include "tools/rpjmake/LayoutJson.h"
 
 #include <QFile>
