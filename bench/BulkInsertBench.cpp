@@ -4,78 +4,22 @@
 // pay nothing for them. Both catalogs take turns, each insert rolled back so
 // that every turn starts from the same table.
 #include "bench/BenchMain.h"
+#include "bench/PaymentBulkInsert.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string conninfoValue(const std::string& key) {
-    const std::string info = benchPgConninfo();
-    const auto at = info.find(key + "=");
-    if (at == std::string::npos)
-        return {};
-    const auto from = at + key.size() + 1;
-    return info.substr(from, info.find(' ', from) - from);
-}
-
-void exec(PGconn* conn, const std::string& sql) {
-    PGresult* res = PQexec(conn, sql.c_str());
-    const auto status = PQresultStatus(res);
-    const std::string error = PQresultErrorMessage(res);
-    PQclear(res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(error);
-}
-
-/// A connection to a fresh catalog of the given name; without the replica
-/// triggers when asked.
-PGconn* freshCatalog(const std::string& name, bool replicaTriggers) {
-    PGconn* admin = PQconnectdb(benchPgConninfo().c_str());
-    PQsetNoticeProcessor(
-        admin, [](void*, const char*) {}, nullptr);
-    exec(admin, "drop database if exists " + name);
-    exec(admin, "create database " + name + " template template0 encoding 'UTF8'");
-    PQfinish(admin);
-    PGconn* conn = PQconnectdb(
-        ("host=" + conninfoValue("host") + " port=" + conninfoValue("port") + " dbname=" + name)
-            .c_str());
-    PQsetNoticeProcessor(
-        conn, [](void*, const char*) {}, nullptr);
-    exec(conn, readFile(ZEMT_SCHEMA_DIR "/postgres/schema.sql"));
-    exec(conn, "insert into student select 20000 + i, 'Фамилия' || i, 'Имя', 'ФМФ', 1"
-               " from generate_series(1, 1000) i");
-    if (!replicaTriggers)
-        for (const char* table : {"student", "Room", "Vselenie", "Platej"})
-            exec(conn, std::string("drop trigger zemt_log_replicated on ") + table);
-    exec(conn, "vacuum analyze");
-    return conn;
-}
-
-const char* const kBulkInsert =
-    "insert into Platej (Id_zach, Kashier_fname, Month_oplat, Summ)"
-    " select 20001 + i % 1000, 'касса', 'март', 850 from generate_series(1, 10000) i";
-
-double millisecondsOfBulkInsert(PGconn* conn) {
-    exec(conn, "begin");
-    const auto start = std::chrono::steady_clock::now();
-    exec(conn, kBulkInsert);
-    const auto end = std::chrono::steady_clock::now();
-    exec(conn, "rollback");
-    return std::chrono::duration<double, std::milli>(end - start).count();
+/// The replica triggers on each logged table, for the catalog without them.
+std::vector<std::string> replicaTriggerDrops() {
+    std::vector<std::string> drops;
+    for (const char* table : {"student", "Room", "Vselenie", "Platej"})
+        drops.push_back(std::string("drop trigger zemt_log_replicated on ") + table);
+    return drops;
 }
 
 void postgresBulkInsert(benchmark::State& state) {
@@ -83,8 +27,8 @@ void postgresBulkInsert(benchmark::State& state) {
         state.SkipWithError("no PostgreSQL server (ZEMT_BENCH_PG)");
         return;
     }
-    PGconn* withTriggers = freshCatalog("zemt_bulk_replica_triggers", true);
-    PGconn* without = freshCatalog("zemt_bulk_no_replica_triggers", false);
+    PGconn* withTriggers = bulkInsertCatalog("zemt_bulk_replica_triggers", {});
+    PGconn* without = bulkInsertCatalog("zemt_bulk_no_replica_triggers", replicaTriggerDrops());
     double with = 0, none = 0;
     for (auto _ : state) {
         with += millisecondsOfBulkInsert(withTriggers);

@@ -6,6 +6,7 @@
 // catalog (its change-log triggers fire for both); and the same steps over
 // 100,000 payments, to show the cost does not grow with the table.
 #include "bench/BenchMain.h"
+#include "bench/BenchPg.h"
 #include "data/module/Unit3.h"
 
 #include <benchmark/benchmark.h>
@@ -24,13 +25,6 @@
 namespace {
 
 constexpr int kStudents = 100000;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string studentsSql(bool pg) {
     return pg ? "insert into student select 20000 + i, 'Фамилия' || i, 'Имя', 'ФМФ', 1 + i % 5"
@@ -61,7 +55,7 @@ std::string sqliteCatalog(int payments) {
     std::filesystem::remove(file);
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    const std::string sql = readFile(ZEMT_SCHEMA_DIR "/sqlite/schema.sql") + "begin;" +
+    const std::string sql = benchFileText(ZEMT_SCHEMA_DIR "/sqlite/schema.sql") + "begin;" +
                             studentsSql(false) + paymentsSql(false, payments) + "commit;";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
@@ -93,45 +87,18 @@ const std::string& sqlite100k() {
     return sqliteCatalogs().payments100k;
 }
 
-std::string pgValue(const std::string& key) {
-    const std::string info = benchPgConninfo();
-    const auto at = info.find(key + "=");
-    if (at == std::string::npos)
-        return {};
-    const auto from = at + key.size() + 1;
-    return info.substr(from, info.find(' ', from) - from);
-}
-
-void pgExec(PGconn* conn, const std::string& sql) {
-    PGresult* res = PQexec(conn, sql.c_str());
-    const auto status = PQresultStatus(res);
-    const std::string error = PQresultErrorMessage(res);
-    PQclear(res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(error);
-}
-
 const char* const kPgDatabase = "zemt_payments_1m";
 
 std::string pgConninfo() {
-    return "host=" + pgValue("host") + " port=" + pgValue("port") + " dbname=" + kPgDatabase;
+    return benchPgConninfoFor(kPgDatabase);
 }
 
 bool pgReady() {
     static const bool ready = [] {
         if (benchPgConninfo().empty())
             return false;
-        PGconn* admin = PQconnectdb(benchPgConninfo().c_str());
-        PQsetNoticeProcessor(
-            admin, [](void*, const char*) {}, nullptr);
-        pgExec(admin, std::string("drop database if exists ") + kPgDatabase);
-        pgExec(admin, std::string("create database ") + kPgDatabase +
-                          " template template0 encoding 'UTF8'");
-        PQfinish(admin);
-        PGconn* conn = PQconnectdb(pgConninfo().c_str());
-        PQsetNoticeProcessor(
-            conn, [](void*, const char*) {}, nullptr);
-        pgExec(conn, readFile(ZEMT_SCHEMA_DIR "/postgres/schema.sql"));
+        PGconn* conn = pgFreshDatabase(kPgDatabase);
+        pgExec(conn, benchFileText(ZEMT_SCHEMA_DIR "/postgres/schema.sql"));
         pgExec(conn, studentsSql(true) + paymentsSql(true, 1000000));
         pgExec(conn, "vacuum analyze");
         pgExec(conn, "checkpoint");
@@ -228,7 +195,7 @@ void postgresPayments(benchmark::State& state) {
     PQclear(PQprepare(conn, "pay", kInsert, 0, nullptr));
     PaymentDialog large(
         "Provider=PostgreSQL;Integrated Security=SSPI;Initial Catalog=" + std::string(kPgDatabase) +
-        ";Data Source=" + pgValue("host") + ";Port=" + pgValue("port"));
+        ";Data Source=" + benchPgValue("host") + ";Port=" + benchPgValue("port"));
     double floor = 0, at1m = 0;
     for (auto _ : state) {
         floor += millisecondsOf([&] {

@@ -6,6 +6,7 @@
 // relay in the same run.
 #include "app/WindowSet.h"
 #include "bench/BenchMain.h"
+#include "bench/BenchPg.h"
 #include "data/module/Unit3.h"
 #include "report/output/ReportSystem.h"
 #include "shell/MessageBoxes.h"
@@ -34,51 +35,15 @@ namespace {
 constexpr double kDelayMs = 2.0;
 const char* const kDatabase = "zemt_roundtrips";
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void exec(PGconn* conn, const std::string& sql) {
-    PGresult* res = PQexec(conn, sql.c_str());
-    const auto status = PQresultStatus(res);
-    const std::string error = PQresultErrorMessage(res);
-    PQclear(res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(error);
-}
-
-std::string conninfoValue(const std::string& key) {
-    const std::string info = benchPgConninfo();
-    const auto at = info.find(key + "=");
-    if (at == std::string::npos)
-        return {};
-    const auto from = at + key.size() + 1;
-    return info.substr(from, info.find(' ', from) - from);
-}
-
 // The demo catalog and 200 students of no room and no payment, to check in
 // and to remove.
 void makeCatalog() {
-    PGconn* admin = PQconnectdb(benchPgConninfo().c_str());
-    PQsetNoticeProcessor(
-        admin, [](void*, const char*) {}, nullptr);
-    exec(admin, std::string("drop database if exists ") + kDatabase);
-    exec(admin,
-         std::string("create database ") + kDatabase + " template template0 encoding 'UTF8'");
-    PQfinish(admin);
-    PGconn* conn = PQconnectdb(("host=" + conninfoValue("host") + " port=" + conninfoValue("port") +
-                                " dbname=" + kDatabase)
-                                   .c_str());
-    PQsetNoticeProcessor(
-        conn, [](void*, const char*) {}, nullptr);
-    exec(conn, readFile(ZEMT_SCHEMA_DIR "/postgres/schema.sql"));
-    exec(conn, readFile(ZEMT_SCHEMA_DIR "/demo/data.sql"));
-    exec(conn, "insert into student select 30000 + i, 'Новый' || i, 'Имя', 'ФМФ', 1"
-               " from generate_series(1, 200) i");
-    exec(conn, "vacuum analyze");
+    PGconn* conn = pgFreshDatabase(kDatabase);
+    pgExec(conn, benchFileText(ZEMT_SCHEMA_DIR "/postgres/schema.sql"));
+    pgExec(conn, benchFileText(ZEMT_SCHEMA_DIR "/demo/data.sql"));
+    pgExec(conn, "insert into student select 30000 + i, 'Новый' || i, 'Имя', 'ФМФ', 1"
+                 " from generate_series(1, 200) i");
+    pgExec(conn, "vacuum analyze");
     PQfinish(conn);
 }
 
