@@ -1,6 +1,6 @@
 #include "report/forms/ReportPreviewForm.h"
 #include "report/files/Snapshot.h"
-#include "report/forms/PageTextAccessible.h"
+#include "report/forms/PageView.h"
 #include "report/forms/ReportSetupForm.h"
 #include "report/output/ReportOutput.h"
 #include "ui_ReportPreviewForm.h"
@@ -9,7 +9,7 @@
 #include "shell/Texts.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
@@ -27,74 +26,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>
-
-namespace report {
-
-/// Paints one page at the preview's zoom on a white sheet. The page is read
-/// once when it is turned to, not on every paint or screen-reader question.
-class PageView : public QWidget {
-public:
-    PageView(const std::shared_ptr<const PageSource>& pages, QWidget* parent)
-        : QWidget(parent), m_pages(pages) {
-        exposePageText(
-            this, [this] { return m_index + 1; }, [this] { return m_text; });
-    }
-    /// Shows page `index` (from 0). A page that cannot be read shows blank,
-    /// and its error goes to the command that turned to it.
-    void show(int index, int zoom) {
-        std::exception_ptr failure;
-        if (index != m_index || m_pages.get() != m_readFrom) {
-            try {
-                read(index);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        const double px = logicalDpiX() / 25.4 * zoom / 100.0;
-        const QSizeF paper = m_pages->paper();
-        m_sheet = QSize(int(paper.width() * px), int(paper.height() * px));
-        setFixedSize(m_sheet + QSize(2 * kMargin, 2 * kMargin));
-        update();
-        notifyPageTextChanged(this);
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-    static constexpr int kMargin = 10;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Dark));
-        const QRect sheet(QPoint(kMargin, kMargin), m_sheet);
-        painter.fillRect(sheet.translated(3, 3), Qt::black);
-        painter.fillRect(sheet, Qt::white);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(Qt::black);
-        m_pages->paint(m_page, m_index, painter, sheet);
-    }
-
-private:
-    void read(int index) {
-        m_index = index;
-        m_readFrom = m_pages.get();
-        m_page = ReportPage();
-        m_text.clear();
-        if (index < 0 || index >= m_pages->pageCount())
-            return;
-        m_page = m_pages->page(index);
-        m_text = pageTextLines(*m_pages, m_page, index).join(QLatin1Char('\n'));
-    }
-
-    const std::shared_ptr<const PageSource>& m_pages;
-    const PageSource* m_readFrom = nullptr; ///< the source m_page was read from
-    int m_index = 0;
-    ReportPage m_page;
-    QString m_text;
-    QSize m_sheet;
-};
-
-} // namespace report
 
 namespace {
 
@@ -160,6 +91,16 @@ void TReportPreviewForm::placeControls() {
     // reader then has the page's text to read.
     m_view->setFocusPolicy(Qt::StrongFocus);
     ScrollBox->setFocusProxy(m_view);
+    watchKeys();
+}
+
+// The window sees the keys of its own controls before they do: the page, the
+// box around it, the page and zoom boxes, and the window itself. A control
+// placed in the window later (a text box, say) gets its keys as typed.
+void TReportPreviewForm::watchKeys() {
+    const QList<QWidget*> own{this, ScrollBox, ScrollBox->viewport(), m_view, PageEdit, ZoomEdit};
+    for (QWidget* w : own)
+        w->installEventFilter(this);
 }
 
 // uic puts the boxes into the tool bar; the commands go around them.
@@ -222,7 +163,7 @@ void TReportPreviewForm::showPage() {
     // The page number and the commands follow the turn also to a page that
     // cannot be read, so that the operator can turn away from it.
     try {
-        m_view->show(m_page - 1, m_zoom);
+        m_view->showPage(m_page - 1, m_zoom);
     } catch (...) {
         updateState();
         throw;
@@ -278,11 +219,17 @@ void TReportPreviewForm::updateState() {
     action("last")->setEnabled(m_page < pageCount());
 }
 
+void TReportPreviewForm::showPages(std::shared_ptr<const report::PageSource> pages) {
+    m_pages = std::move(pages);
+    m_view->setPages(m_pages);
+    goToPage(1);
+}
+
 void TReportPreviewForm::openSnapshot(const QString& fileName) {
-    m_pages = report::openSnapshot(fileName);
+    std::shared_ptr<const report::PageSource> pages = report::openSnapshot(fileName);
     setWindowTitle(applicationTitleFromPath(QCoreApplication::applicationFilePath()) +
                    QStringLiteral(" - [ ") + fileName + QStringLiteral(" ]"));
-    goToPage(1);
+    showPages(std::move(pages));
 }
 
 void TReportPreviewForm::saveAs(const QString& fileName) {
@@ -337,23 +284,9 @@ void TReportPreviewForm::askPage() {
         goToPage(page);
 }
 
-void TReportPreviewForm::showEvent(QShowEvent* event) {
-    // The window sees every key before its controls do.
-    qApp->installEventFilter(this);
-    QDialog::showEvent(event);
-}
-
-void TReportPreviewForm::hideEvent(QHideEvent* event) {
-    qApp->removeEventFilter(this);
-    QDialog::hideEvent(event);
-}
-
 bool TReportPreviewForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
-        return false;
+        return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::ShortcutOverride) {
         // Ctrl+Home and Ctrl+End are the first and last page's shortcuts, but

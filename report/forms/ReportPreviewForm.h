@@ -46,6 +46,9 @@ public:
     void setZoom(int percent);
     void fitPageWidth();
     void fitPage();
+    /// Shows `pages` in place of the shown ones, from the first page. The
+    /// form and its page view share them until other pages are shown.
+    void showPages(std::shared_ptr<const report::PageSource> pages);
     /// Loads a snapshot file in place of the shown pages; the title becomes
     /// the application title, " - [ ", the file name and " ]".
     void openSnapshot(const QString& fileName);
@@ -65,13 +68,13 @@ public:
     QLabel* StatusLabel;
 
 protected:
+    /// The window's keys, on the window's own controls only.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void placeControls();
     void placeToolBarCommands();
+    void watchKeys();
     void connectActions();
     void showPage();
     void updateState();
@@ -84,8 +87,9 @@ private:
 
     std::unique_ptr<Ui::ReportPreviewForm> m_ui;
     TReportSystem& m_system;
+    /// The pages shown, shared with the page view (given them by showPages).
     std::shared_ptr<const report::PageSource> m_pages;
-    report::PageView* m_view;
+    report::PageView* m_view; ///< owned by the scroll box
     QMap<QString, QAction*> m_actions;
     int m_page = 1;
     int m_zoom = 100;

@@ -1,5 +1,6 @@
 #include "report/forms/ReportSetupForm.h"
 #include "report/output/ReportOutput.h"
+#include "shell/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,9 +166,24 @@ std::vector<int> TReportSetupForm::chosenPages() const {
     return span;
 }
 
+// A range that holds no page of the report would print a blank sheet without
+// a word: the dialog says so and stays open instead.
+void TReportSetupForm::tellRangeIsEmpty() {
+    MessageBoxRequest box;
+    box.text = QStringLiteral("No pages to print in this range. The report has pages 1 to %1.")
+                   .arg(m_pageCount);
+    box.caption = windowTitle();
+    box.icon = QMessageBox::Warning;
+    showMessageBox(box);
+}
+
 void TReportSetupForm::accept() {
     if (!bbtnOK->isEnabled())
         return;
+    if (m_pageCount > 0 && chosenPages().empty()) {
+        tellRangeIsEmpty();
+        return;
+    }
     if (FileRB->isChecked()) {
         m_system.ReportDest = TReportDest::rdFile;
         m_system.FileFormat = TReportFileFormat(cboxFormat->currentData().toInt());

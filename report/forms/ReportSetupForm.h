@@ -25,6 +25,7 @@ private:
     void updateControls();
     void browse();
     void printerSetup();
+    void tellRangeIsEmpty();
     void accept() override;
 
     TReportSystem& m_system;
