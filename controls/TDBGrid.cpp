@@ -342,6 +342,9 @@ void TDBGrid::announceCurrentCell() {
 // ---- data link notices ---------------------------------------------------
 
 void TDBGrid::linkActiveChanged() {
+    // Opened, closed or another data source: every cell is a new one.
+    if (editorOpen_)
+        leaveCell(CellExit::Cancel);
     if (!link_.Active())
         top_ = 0;
     layoutColumns();
@@ -386,7 +389,7 @@ void TDBGrid::linkEditingChanged() {
         if (editorOpen_)
             loadEditorText();
     }
-    // A cancelled new row takes its place with it.
+    // A new row cancelled elsewhere takes the editor's cell away with it.
     leaveCellChangedUnderEditor();
     followCurrentRow();
     viewport()->update();

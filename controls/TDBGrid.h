@@ -189,7 +189,7 @@ private:
     bool fieldEditable(const TField* field) const;
     bool untouchedNewRow() const;
 
-    // What the cell editor asks of the grid (TDBGridCellEditor.cpp).
+    // What the cell editor asks of the grid.
     const TField* editedField() const override;
     bool handleEditorKey(QKeyEvent* event) override;
     bool beginEditing() override;
