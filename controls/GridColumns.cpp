@@ -89,6 +89,16 @@ void GridColumns::layout(const TDataSet* dataSet, const QFontMetrics& metrics) {
     }
 }
 
+int GridColumns::indexOf(const TField* field) const {
+    if (!field)
+        return -1;
+    for (int c = 0; c < count(); ++c) {
+        if (columns_[static_cast<size_t>(c)].field == field)
+            return c;
+    }
+    return -1;
+}
+
 bool GridColumns::resizeColumn(int index, int pixels, const QFontMetrics& metrics) {
     if (index < 0 || index >= count())
         return false;

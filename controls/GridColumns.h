@@ -49,6 +49,8 @@ public:
 
     int count() const { return static_cast<int>(columns_.size()); }
     const GridColumn& at(int index) const { return columns_.at(static_cast<size_t>(index)); }
+    /// The first column showing the field; -1 for none or for nullptr.
+    int indexOf(const TField* field) const;
 
     /// The operator dragged a column's border. A fixed list keeps the width in
     /// the grid's column; a default list gives it to the field (a layout change

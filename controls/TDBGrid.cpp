@@ -178,15 +178,25 @@ void TDBGrid::updateMetrics() {
 }
 
 void TDBGrid::layoutColumns() {
-    columns_.layout(activeDataSet(), QFontMetrics(font()));
-    col_ = std::clamp(col_, 0, std::max(0, columnCount() - 1));
+    relayoutKeepingCurrentField();
     leftCol_ = std::clamp(leftCol_, 0, std::max(0, columnCount() - 1));
+    leaveCellChangedUnderEditor();
     followCurrentRow();
     ensureColumnVisible();
     if (editorOpen_)
         placeEditor();
     viewport()->update();
     notifyAccessibility();
+}
+
+void TDBGrid::relayoutKeepingCurrentField() {
+    // The current column stays with its field when the fields are reordered
+    // (by a column dragged in another grid on the same data set), as it does
+    // when the operator drags it here.
+    const TField* current = columnField(col_);
+    columns_.layout(activeDataSet(), QFontMetrics(font()));
+    const int moved = columns_.indexOf(current);
+    col_ = std::clamp(moved >= 0 ? moved : col_, 0, std::max(0, columnCount() - 1));
 }
 
 void TDBGrid::followCurrentRow() {
@@ -201,8 +211,6 @@ void TDBGrid::followCurrentRow() {
     }
     // Keep the view filled: no blank rows below while earlier rows exist.
     top_ = std::clamp(top_, 0, std::max(0, rows - visible));
-    if (editorOpen_ && std::max(0, current) != editorRow_)
-        closeEditor();
     updateScrollBars();
 }
 
@@ -334,11 +342,11 @@ void TDBGrid::announceCurrentCell() {
 // ---- data link notices ---------------------------------------------------
 
 void TDBGrid::linkActiveChanged() {
-    modified_ = false;
-    if (!link_.Active()) {
-        closeEditor();
+    // Opened, closed or another data source: every cell is a new one.
+    if (editorOpen_)
+        leaveCell(CellExit::Cancel);
+    if (!link_.Active())
         top_ = 0;
-    }
     layoutColumns();
 }
 
@@ -349,8 +357,8 @@ void TDBGrid::linkLayoutChanged() {
 void TDBGrid::linkDataSetChanged() {
     // Lay the columns out afresh: a data set reopened while its controls were
     // disabled reports only a data change, yet its fields are new.
-    columns_.layout(activeDataSet(), QFontMetrics(font()));
-    col_ = std::clamp(col_, 0, std::max(0, columnCount() - 1));
+    relayoutKeepingCurrentField();
+    leaveCellChangedUnderEditor();
     followCurrentRow();
     if (editorOpen_ && !modified_)
         loadEditorText();
@@ -360,6 +368,7 @@ void TDBGrid::linkDataSetChanged() {
 
 void TDBGrid::linkDataSetScrolled(int distance) {
     (void)distance;
+    leaveCellChangedUnderEditor();
     followCurrentRow();
     viewport()->update();
     announceCurrentCell();
@@ -368,6 +377,7 @@ void TDBGrid::linkDataSetScrolled(int distance) {
 void TDBGrid::linkRecordChanged(TField* field) {
     if (editorOpen_ && !modified_ && (!field || field == columnField(col_)))
         loadEditorText();
+    leaveCellChangedUnderEditor();
     followCurrentRow();
     viewport()->update();
 }
@@ -379,6 +389,8 @@ void TDBGrid::linkEditingChanged() {
         if (editorOpen_)
             loadEditorText();
     }
+    // A new row cancelled elsewhere takes the editor's cell away with it.
+    leaveCellChangedUnderEditor();
     followCurrentRow();
     viewport()->update();
 }

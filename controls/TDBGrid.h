@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <exception>
+#include <functional>
 
 class GridEditor;
 class TDataSet;
@@ -121,6 +122,7 @@ private:
 
     // Layout and scrolling (TDBGrid.cpp).
     void layoutColumns();
+    void relayoutKeepingCurrentField();
     void updateMetrics();
     void followCurrentRow();
     void ensureColumnVisible();
@@ -163,16 +165,31 @@ private:
     void finishTitleDrag();
     int columnEdgeAt(QPoint pos) const;
 
-    // Cell editor (TDBGridInput.cpp).
+    // Cell editor (TDBGridCellEditor.cpp).
+    /// What becomes of the editor's text when the operator leaves the cell.
+    enum class CellExit {
+        Commit, ///< written into the field
+        Cancel  ///< dropped; the field keeps its value
+    };
+    /// The one way out of the current cell: commits or cancels the editor's
+    /// text, then performs the action, then closes the editor. When writing
+    /// or the action fails, the editor stays open as the failure left it, so
+    /// that the operator can correct the text.
+    void leaveCell(CellExit exit, const std::function<void()>& action = {});
+    /// The data set moved, opened, closed or reordered its fields under the
+    /// open editor: the editor leaves the cell it no longer stands on.
+    void leaveCellChangedUnderEditor();
+    bool editorOnCurrentCell() const;
     void openEditor();
     void closeEditor();
     void placeEditor();
     void loadEditorText();
     void writeEditorText();
+    void dropEditorText();
     bool fieldEditable(const TField* field) const;
     bool untouchedNewRow() const;
 
-    // What the cell editor asks of the grid (TDBGridInput.cpp).
+    // What the cell editor asks of the grid.
     const TField* editedField() const override;
     bool handleEditorKey(QKeyEvent* event) override;
     bool beginEditing() override;
@@ -198,7 +215,9 @@ private:
     int leftCol_ = 0;
     int top_ = 0;
     int rowPitch_ = 17;
+    // The cell the editor was opened on; the field is compared, never read.
     int editorRow_ = -1;
+    const TField* editorField_ = nullptr;
     bool editorOpen_ = false;
     bool modified_ = false; ///< the editor's text is not yet in the field
     bool writingEditor_ = false;

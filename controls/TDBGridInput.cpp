@@ -1,6 +1,7 @@
-// The operator's keys, clicks and focus changes on the data grid, and its
-// cell editor. Every action goes through the data set; an error it raises
-// goes to the default error display and leaves the editor as it was.
+// The operator's keys, clicks and focus changes on the data grid. Every
+// action that leaves the current cell goes through leaveCell and the data
+// set; an error either raises goes to the default error display and leaves
+// the editor as it was.
 #include "controls/GridEditor.h"
 #include "controls/TDBGrid.h"
 #include "data/dataset/TDataSet.h"
@@ -61,7 +62,7 @@ void TDBGrid::handleKey(QKeyEvent* event) {
         // Closed: only a typed character still opens the (useless) editor,
         // and Escape closes it again.
         if (key == Qt::Key_Escape)
-            closeEditor();
+            leaveCell(CellExit::Cancel);
         else if (!ctrl && !alt && isPrintable(event->text()))
             typeCharacter(event->text());
         return;
@@ -243,15 +244,11 @@ void TDBGrid::focusLeaving(Qt::FocusReason reason) {
 }
 
 void TDBGrid::focusLeft() {
-    TDataSet* ds = activeDataSet();
     try {
-        if (ds && untouchedNewRow()) {
-            closeEditor();
-            ds->Cancel();
-            return;
-        }
-        writeEditorText();
-        closeEditor();
+        if (untouchedNewRow())
+            leaveCell(CellExit::Cancel, [this] { activeDataSet()->Cancel(); });
+        else
+            leaveCell(CellExit::Commit);
     } catch (const std::exception& error) {
         // The operator must be able to correct the text: take the focus back first.
         if (editorOpen_)
@@ -268,10 +265,10 @@ void TDBGrid::moveBy(int distance) {
     TDataSet* ds = activeDataSet();
     if (!ds)
         return;
-    writeEditorText();
-    if (distance != 0)
-        ds->MoveBy(distance);
-    closeEditor();
+    leaveCell(CellExit::Commit, [&] {
+        if (distance != 0)
+            ds->MoveBy(distance);
+    });
 }
 
 void TDBGrid::moveUp() {
@@ -279,8 +276,7 @@ void TDBGrid::moveUp() {
     if (!ds)
         return;
     if (untouchedNewRow() && ds->currentRow() == ds->rowCount() - 1) {
-        closeEditor();
-        ds->Cancel();
+        leaveCell(CellExit::Cancel, [ds] { ds->Cancel(); });
         return;
     }
     moveBy(-1);
@@ -293,18 +289,19 @@ void TDBGrid::moveDown() {
     if (untouchedNewRow()) {
         if (ds->currentRow() == ds->rowCount() - 1)
             return;
-        closeEditor();
-        ds->Cancel();
+        leaveCell(CellExit::Cancel, [ds] { ds->Cancel(); });
         return;
     }
-    writeEditorText();
-    const int moved = ds->MoveBy(1);
-    closeEditor();
-    // Moving down from the last record starts a new one at the end.
-    if (moved == 0 && ds->Eof() && ds->CanModify())
-        ds->Append();
+    leaveCell(CellExit::Commit, [ds] {
+        // Moving down from the last record starts a new one at the end.
+        if (ds->MoveBy(1) == 0 && ds->Eof() && ds->CanModify())
+            ds->Append();
+    });
 }
 
+// Past either end of the row the record moves first, then the column: each
+// step leaves the cell, so an editor that the move kept open (on an
+// untouched new row) never stays over a column that is no longer current.
 void TDBGrid::tabForward() {
     if (col_ < columnCount() - 1) {
         goColumn(col_ + 1);
@@ -313,7 +310,7 @@ void TDBGrid::tabForward() {
     if (!activeDataSet())
         return;
     moveDown();
-    setCurrentColumn(0);
+    goColumn(0);
 }
 
 void TDBGrid::tabBackward() {
@@ -324,32 +321,24 @@ void TDBGrid::tabBackward() {
     if (!activeDataSet())
         return;
     moveUp();
-    setCurrentColumn(columnCount() - 1);
+    goColumn(columnCount() - 1);
 }
 
 void TDBGrid::goColumn(int column) {
     column = std::clamp(column, 0, std::max(0, columnCount() - 1));
     if (column == col_)
         return;
-    writeEditorText();
-    closeEditor();
-    setCurrentColumn(column);
+    leaveCell(CellExit::Commit, [&] { setCurrentColumn(column); });
 }
 
 void TDBGrid::firstRecord() {
-    if (TDataSet* ds = activeDataSet()) {
-        writeEditorText();
-        ds->First();
-        closeEditor();
-    }
+    if (TDataSet* ds = activeDataSet())
+        leaveCell(CellExit::Commit, [ds] { ds->First(); });
 }
 
 void TDBGrid::lastRecord() {
-    if (TDataSet* ds = activeDataSet()) {
-        writeEditorText();
-        ds->Last();
-        closeEditor();
-    }
+    if (TDataSet* ds = activeDataSet())
+        leaveCell(CellExit::Commit, [ds] { ds->Last(); });
 }
 
 void TDBGrid::clickCell(int row, int column, bool leftButton) {
@@ -362,11 +351,11 @@ void TDBGrid::clickCell(int row, int column, bool leftButton) {
             openEditor();
         return;
     }
-    writeEditorText();
-    if (row != current)
-        ds->MoveBy(row - current);
-    closeEditor();
-    setCurrentColumn(column);
+    leaveCell(CellExit::Commit, [&] {
+        if (row != current)
+            ds->MoveBy(row - current);
+        setCurrentColumn(column);
+    });
 }
 
 void TDBGrid::selectCell(int row, int column) {
@@ -379,9 +368,7 @@ void TDBGrid::insertRow() {
     TDataSet* ds = activeDataSet();
     if (!ds || !ds->CanModify())
         return;
-    writeEditorText();
-    ds->Insert();
-    closeEditor();
+    leaveCell(CellExit::Commit, [ds] { ds->Insert(); });
 }
 
 void TDBGrid::deleteRow() {
@@ -390,158 +377,33 @@ void TDBGrid::deleteRow() {
         return;
     if (!confirmDeleteRecord())
         return;
-    modified_ = false;
-    ds->Delete();
-    closeEditor();
+    leaveCell(CellExit::Cancel, [ds] { ds->Delete(); });
 }
 
 void TDBGrid::escape() {
+    // First Escape drops the typed text; the next one cancels the row.
     if (editorOpen_ && modified_) {
-        // First Escape: the cell shows the field's value again.
-        modified_ = false;
-        loadEditorText();
-        closeEditor();
+        leaveCell(CellExit::Cancel);
         return;
     }
     TDataSet* ds = activeDataSet();
-    if (ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
-        ds->Cancel();
-    closeEditor();
+    leaveCell(CellExit::Cancel, [ds] {
+        if (ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
+            ds->Cancel();
+    });
 }
 
 void TDBGrid::enterKey() {
-    if (editorOpen_) {
-        writeEditorText();
-        closeEditor();
-    } else {
+    if (editorOpen_)
+        leaveCell(CellExit::Commit);
+    else
         openEditor();
-    }
 }
 
 void TDBGrid::typeCharacter(const QString& text) {
     openEditor();
     editor_->selectAll();
     editor_->typeText(text);
-}
-
-// ---- cell editor ---------------------------------------------------------
-
-void TDBGrid::setEditorMode(bool open) {
-    runAction([&] {
-        if (!open) {
-            writeEditorText();
-            closeEditor();
-        } else if (activeDataSet()) {
-            openEditor();
-        }
-    });
-}
-
-QString TDBGrid::editorText() const {
-    return editorOpen_ ? editor_->text() : QString();
-}
-
-void TDBGrid::openEditor() {
-    if (editorOpen_ || columnCount() == 0)
-        return;
-    ensureColumnVisible();
-    editorOpen_ = true;
-    editorRow_ = std::max(0, currentRow()); // the blank row of an empty grid is row 0
-    modified_ = false;
-    loadEditorText();
-    placeEditor();
-    editor_->show();
-    editor_->setFocus(Qt::OtherFocusReason);
-    editor_->selectAll();
-}
-
-void TDBGrid::closeEditor() {
-    if (!editorOpen_)
-        return;
-    editorOpen_ = false;
-    modified_ = false;
-    if (editor_->hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    editor_->hide();
-    viewport()->update();
-}
-
-void TDBGrid::placeEditor() {
-    const QRect rect = cellRect(std::max(0, editorRow_), col_);
-    editor_->setGeometry(rect.isEmpty() ? QRect(-100, -100, 1, 1) : rect);
-}
-
-void TDBGrid::loadEditorText() {
-    const TField* field = activeDataSet() ? columnField(col_) : nullptr;
-    const QString text = field ? QString::fromStdString(field->DisplayText()) : QString();
-    // Notices repeat the same text often (starting an edit, say); keep the
-    // selection and caret the operator has then.
-    if (editor_->text() != text)
-        editor_->setText(text);
-    const bool right = field && field->Alignment() == TAlignment::taRightJustify;
-    editor_->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-}
-
-void TDBGrid::writeEditorText() {
-    if (!modified_ || writingEditor_)
-        return;
-    TField* field = activeDataSet() ? columnField(col_) : nullptr;
-    if (!field) {
-        modified_ = false;
-        return;
-    }
-    writingEditor_ = true;
-    try {
-        if (!link_.Editing())
-            link_.Edit();
-        field->setAsString(editor_->text().toStdString());
-    } catch (...) {
-        writingEditor_ = false;
-        throw;
-    }
-    writingEditor_ = false;
-    modified_ = false;
-}
-
-bool TDBGrid::fieldEditable(const TField* field) const {
-    return field && field->DataType() != TFieldType::ftBlob && field->CanModify();
-}
-
-const TField* TDBGrid::editedField() const {
-    return activeDataSet() ? columnField(col_) : nullptr;
-}
-
-bool TDBGrid::beginEditing() {
-    if (!activeDataSet() || !fieldEditable(columnField(col_)))
-        return false;
-    return link_.Edit();
-}
-
-bool TDBGrid::untouchedNewRow() const {
-    const TDataSet* ds = activeDataSet();
-    return ds && ds->State() == TDataSetState::dsInsert && !ds->Modified() && !modified_;
-}
-
-void TDBGrid::editorTextEdited() {
-    modified_ = true;
-    editorRow_ = std::max(0, currentRow());
-}
-
-bool TDBGrid::editCurrentCell(const QString& text) {
-    bool written = false;
-    runAction([&] {
-        if (!activeDataSet())
-            return;
-        openEditor();
-        if (!editor_->charactersAllowed(text) || !beginEditing())
-            return;
-        editor_->setText(text);
-        modified_ = true;
-        writeEditorText();
-        closeEditor();
-        written = true;
-    });
-    return written;
 }
 
 // ---- column resize and move ----------------------------------------------
@@ -589,10 +451,10 @@ void TDBGrid::finishTitleDrag() {
             --newCol;
         else if (dragColumn_ > col_ && dragTarget_ <= col_)
             ++newCol;
-        writeEditorText();
-        closeEditor();
-        if (columns_.moveColumn(dragColumn_, dragTarget_))
-            layoutColumns();
-        setCurrentColumn(newCol);
+        leaveCell(CellExit::Commit, [&] {
+            if (columns_.moveColumn(dragColumn_, dragTarget_))
+                layoutColumns();
+            setCurrentColumn(newCol);
+        });
     }
 }

@@ -280,3 +280,64 @@ TEST_F(EditingFixture, RightClickInTheOpenEditorShowsTheEditMenuWhosePasteAsksTh
     EXPECT_EQ(probe.reached, 1);
     window->removeEventFilter(&probe);
 }
+
+// Tab past the last cell moves as Down does, and Down leaves an untouched new
+// row at the end where it is: the column still changes, and the editor must
+// leave with it rather than stay over the cell it was opened on.
+TEST_F(EditingFixture, TabPastTheLastCellOfAnUntouchedNewRowLeavesTheEditorBehind) {
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Down); // a new, untouched row at the end
+    key(Qt::Key_End);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(grid->editorMode());
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(grid->editorMode());
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(grid->currentColumn(), 0);
+    EXPECT_EQ(data.query.State(), TDataSetState::dsInsert);
+}
+
+// An editor opened on the blank row of a closed grid stands on no field; once
+// the data set opens, a typed key starts a fresh cell instead of adding to a
+// value the operator never saw in the editor.
+TEST_F(EditingFixture, OpeningTheDataSetUnderAnOpenEditorClosesIt) {
+    data.query.Close();
+    typeText(grid, QStringLiteral("5")); // refused: no field to write to
+    ASSERT_TRUE(grid->editorMode());
+    data.query.Open();
+    EXPECT_FALSE(grid->editorMode());
+    typeText(grid, QStringLiteral("7"));
+    EXPECT_EQ(grid->editorText(), QStringLiteral("7"));
+}
+
+// A column dragged in another window's grid moves the field within the data
+// set; text typed here before that still belongs to the field it was typed
+// into, and the current column goes along with that field.
+TEST_F(EditingFixture, FieldsReorderedByAnotherGridKeepTheTypedTextWithItsField) {
+    grid->setColumnList(QString()); // every field, in the data set's order
+    grid->setCurrentColumn(1);
+    ASSERT_EQ(grid->columnTitle(1), "Fname");
+    typeText(grid, QStringLiteral("Ким"));
+
+    const std::unique_ptr<QWidget> otherWindow = makeShownWindow();
+    auto* second = new TDBGrid(otherWindow.get());
+    second->setGeometry(0, 0, 460, 200);
+    second->setDataSource(&data.source);
+    second->show();
+    QWidget* vp = second->viewport();
+    const QPoint from = second->cellRect(-1, 0).center();
+    const QPoint to = second->cellRect(-1, 2).center();
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    QTest::mouseMove(vp, from + QPoint(10, 0));
+    QTest::mouseMove(vp, to);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+    ASSERT_EQ(second->columnTitle(0), "Fname");
+
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(grid->editorMode());
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->columnTitle(grid->currentColumn()), "Fname");
+    EXPECT_EQ(data.query.FieldByName("Fname")->DisplayText(), "Ким");
+    EXPECT_EQ(data.query.FieldByName("Lname")->DisplayText(), "Имя0");
+}

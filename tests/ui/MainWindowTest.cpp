@@ -1,4 +1,6 @@
-// The main window over a real catalog: menus and the password, search, sorting.
+// The main window over a real catalog: menus and the password, search,
+// sorting, and deleting a payment in the payment grid.
+#include "controls/TDBGrid.h"
 #include "tests/ui/WindowSetFixture.h"
 #include "ui/main/Unit2.h"
 #include "ui/main/Unit8.h"
@@ -175,7 +177,15 @@ TEST_F(WindowSetTest, SortButtonsCheckBoxAndPickingTwice) {
     EXPECT_FALSE(Form2->RadioButton5->isChecked());
 }
 
-class MainWindowOnServer : public WindowSetTest {
+// The main window on the SQLite catalog; the server's fixture below runs the
+// same steps on PostgreSQL, reading its catalog through `read`.
+class MainWindowOnCatalog : public WindowSetTest {
+protected:
+    virtual std::string read(const std::string& sql) const { return scalar(sql); }
+    void deletingAPaymentInThePaymentGrid();
+};
+
+class MainWindowOnServer : public MainWindowOnCatalog {
 protected:
     void SetUp() override {
         if (testsupport::testPgConninfo().empty())
@@ -184,7 +194,73 @@ protected:
         testsupport::resetPostgresCatalog();
         useCatalog(testsupport::postgresConnectionString());
     }
+    std::string read(const std::string& sql) const override {
+        return testsupport::queryScalarPostgres(sql);
+    }
 };
+
+// Ctrl+Delete in the payments grid, under the one student a search found,
+// with the operator's password given: "Cancel" keeps everything, "OK" takes
+// exactly the current payment away, from the database and from the grid.
+void MainWindowOnCatalog::deletingAPaymentInThePaymentGrid() {
+    whileModal(Form8, [this] {
+        type(Form8->Edit1, "0917");
+        click(Form8->Button1);
+    });
+    Form2->N2Click();
+    ASSERT_TRUE(Form2->BitBtn4->isVisible());
+    click(Form2->RadioButton1);
+    Form2->Edit1->setText("20571");
+    click(Form2->BitBtn1);
+    DataModule3->ADOTable3->Open();
+    TDBGrid* grid = Form2->DBGrid3;
+    ASSERT_EQ(grid->rowCount(), 3);
+    const std::string payments = read("select count(*) from Platej");
+    auto paid = [this](const char* month) {
+        return read(std::string("select count(*) from Platej where Id_zach = 20571 and "
+                                "Month_oplat = '") +
+                    month + "'");
+    };
+    const int month = 1; // Kashier_fname, Month_oplat, Date_platej, Summ
+    ASSERT_EQ(grid->columnTitle(month).toLower(), "month_oplat"); // as each database names it
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->cellText(grid->currentRow(), month), QStringLiteral("октябрь"));
+
+    answers = {QMessageBox::Cancel};
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Delete record?");
+    EXPECT_EQ(boxes[0].caption, "Confirm");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
+    EXPECT_EQ(boxes[0].buttonTexts.value(QMessageBox::Ok), "OK");
+    EXPECT_EQ(boxes[0].buttonTexts.value(QMessageBox::Cancel), "Cancel");
+    EXPECT_EQ(read("select count(*) from Platej"), payments);
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->cellText(grid->currentRow(), month), QStringLiteral("октябрь"));
+
+    answers = {QMessageBox::Ok};
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(paid("октябрь"), "0");
+    EXPECT_EQ(paid("сентябрь"), "1");
+    EXPECT_EQ(paid("ноябрь"), "1");
+    EXPECT_EQ(std::stoi(read("select count(*) from Platej")), std::stoi(payments) - 1);
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->cellText(0, month), QStringLiteral("сентябрь"));
+    EXPECT_EQ(grid->cellText(1, month), QStringLiteral("ноябрь"));
+    EXPECT_EQ(read("select Fname from student where Id_zach = 20571"), "Петров");
+    ASSERT_EQ(DataModule3->ADOQuery1->RecordCount(), 1);
+    EXPECT_EQ(currentText(*DataModule3->ADOQuery1, "Id_zach"), "20571");
+}
+
+TEST_F(MainWindowOnCatalog, DeletingAPaymentInThePaymentGridAsksAndTakesOnlyThatRow) {
+    deletingAPaymentInThePaymentGrid();
+}
+
+TEST_F(MainWindowOnServer, DeletingAPaymentInThePaymentGridAsksAndTakesOnlyThatRow) {
+    deletingAPaymentInThePaymentGrid();
+}
 
 TEST_F(MainWindowOnServer, RecordBookTextTheDatabaseCannotConvertShowsItsMessage) {
     click(Form2->RadioButton1);
