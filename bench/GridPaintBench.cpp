@@ -11,7 +11,7 @@
 // other processes then weighs on both sides alike. The figure is the ratio
 // of the two sums.
 #include "bench/BenchMain.h"
-#include "controls/TDBGrid.h"
+#include "controls/grid/TDBGrid.h"
 #include "data/connection/TADOConnection.h"
 #include "data/dataset/TADOQuery.h"
 #include "data/dataset/TDataSource.h"

@@ -1,6 +1,6 @@
 #include "controls/TDBText.h"
 
-#include "controls/HeldField.h"
+#include "controls/binding/HeldField.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TField.h"
 #include "data/values/Exceptions.h"

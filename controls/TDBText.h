@@ -1,7 +1,7 @@
 #pragma once
 // The field label: the display text of one field of the current record.
-#include "controls/ControlDataLink.h"
-#include "controls/DataSourceBinding.h"
+#include "controls/binding/ControlDataLink.h"
+#include "controls/binding/DataSourceBinding.h"
 
 #include <QLabel>
 

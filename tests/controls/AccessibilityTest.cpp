@@ -1,8 +1,8 @@
 // What assistive technology reads: the grid as a table, the label's text,
 // the navigator's buttons with their Russian names and enabled state.
-#include "controls/TDBGrid.h"
-#include "controls/TDBNavigator.h"
 #include "controls/TDBText.h"
+#include "controls/grid/TDBGrid.h"
+#include "controls/navigator/TDBNavigator.h"
 #include "tests/controls/ControlsFixture.h"
 #include "tests/support/Catalogs.h"
 

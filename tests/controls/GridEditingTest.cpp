@@ -1,7 +1,7 @@
 // Editing in place: typed keys, Escape, Enter, Insert, Ctrl+Delete, focus
 // leaving the grid, and errors handed to the default error display.
-#include "controls/GridEditor.h"
-#include "controls/TDBGrid.h"
+#include "controls/grid/GridEditor.h"
+#include "controls/grid/TDBGrid.h"
 #include "tests/controls/ControlsFixture.h"
 #include "tests/support/Catalogs.h"
 

@@ -1,7 +1,7 @@
 // Writes the documentation screenshot: a filled student grid with its
 // navigator bar, painted headless. Usage: controls_grid_screenshot <out.png>
-#include "controls/TDBGrid.h"
-#include "controls/TDBNavigator.h"
+#include "controls/grid/TDBGrid.h"
+#include "controls/navigator/TDBNavigator.h"
 #include "shell/TApplication.h"
 #include "tests/controls/ControlsFixture.h"
 #include "tests/support/Catalogs.h"

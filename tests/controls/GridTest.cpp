@@ -1,8 +1,8 @@
 // The data grid driven headless with real key and mouse events: its looks,
 // the moves of the operator and the column layout shared through fields.
-#include "controls/GridEditor.h"
-#include "controls/TDBGrid.h"
 #include "controls/TDBText.h"
+#include "controls/grid/GridEditor.h"
+#include "controls/grid/TDBGrid.h"
 #include "data/dataset/TField.h"
 #include "tests/controls/ControlsFixture.h"
 

@@ -1,7 +1,7 @@
 // The field label, and binding by data-source name through the data module.
-#include "controls/TDBGrid.h"
-#include "controls/TDBNavigator.h"
 #include "controls/TDBText.h"
+#include "controls/grid/TDBGrid.h"
+#include "controls/navigator/TDBNavigator.h"
 #include "data/module/Unit3.h"
 #include "data/values/Exceptions.h"
 #include "tests/controls/ControlsFixture.h"

@@ -1,6 +1,6 @@
 // The navigator bar: enable rules through the data set's states, Press
 // button, the delete confirmation, the layout rule and clicks.
-#include "controls/TDBNavigator.h"
+#include "controls/navigator/TDBNavigator.h"
 #include "data/values/Exceptions.h"
 #include "tests/controls/ControlsFixture.h"
 

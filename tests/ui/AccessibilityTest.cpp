@@ -3,7 +3,7 @@
 #include "WindowSetFixture.h"
 
 #include "app/Unit1.h"
-#include "controls/TDBNavigator.h"
+#include "controls/navigator/TDBNavigator.h"
 #include "ui/chart/Unit7.h"
 #include "ui/dialogs/Unit4.h"
 #include "ui/dialogs/Unit5.h"

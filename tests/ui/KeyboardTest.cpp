@@ -3,7 +3,7 @@
 // bar by F10 and a control's context menu by Shift+F10.
 #include "WindowSetFixture.h"
 
-#include "controls/TDBGrid.h"
+#include "controls/grid/TDBGrid.h"
 #include "ui/dialogs/Unit4.h"
 
 #include <QApplication>

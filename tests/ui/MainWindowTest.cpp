@@ -1,6 +1,6 @@
 // The main window over a real catalog: menus and the password, search,
 // sorting, and deleting a payment in the payment grid.
-#include "controls/TDBGrid.h"
+#include "controls/grid/TDBGrid.h"
 #include "tests/ui/WindowSetFixture.h"
 #include "ui/main/Unit2.h"
 #include "ui/main/Unit8.h"

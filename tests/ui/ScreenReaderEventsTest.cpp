@@ -2,8 +2,8 @@
 // recorded where Qt hands its accessibility events to the bus. Runs on a real
 // X server with the accessibility bus (run-with-accessibility-bus), the only
 // place where Qt sends these events at all.
-#include "controls/GridEditor.h"
-#include "controls/TDBGrid.h"
+#include "controls/grid/GridEditor.h"
+#include "controls/grid/TDBGrid.h"
 #include "shell/TApplication.h"
 #include "shell/TForm.h"
 #include "tests/controls/ControlsFixture.h"

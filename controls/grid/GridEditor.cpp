@@ -1,6 +1,6 @@
-#include "controls/GridEditor.h"
+#include "controls/grid/GridEditor.h"
 
-#include "controls/CellEditorHost.h"
+#include "controls/grid/CellEditorHost.h"
 #include "data/dataset/TField.h"
 
 #include <QApplication>

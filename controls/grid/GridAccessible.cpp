@@ -1,7 +1,7 @@
-#include "controls/GridAccessible.h"
+#include "controls/grid/GridAccessible.h"
 
-#include "controls/GridEditor.h"
-#include "controls/TDBGrid.h"
+#include "controls/grid/GridEditor.h"
+#include "controls/grid/TDBGrid.h"
 #include "data/dataset/TField.h"
 #include "shell/AccessibleTable.h"
 

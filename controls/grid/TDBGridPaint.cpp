@@ -1,8 +1,8 @@
 // Painting of the data grid: only the rows in view, read from the data set's
 // held rows as they are painted.
-#include "controls/GridEditor.h"
-#include "controls/GridIndicator.h"
-#include "controls/TDBGrid.h"
+#include "controls/grid/GridEditor.h"
+#include "controls/grid/GridIndicator.h"
+#include "controls/grid/TDBGrid.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TDataSource.h"
 #include "data/dataset/TField.h"

@@ -1,4 +1,4 @@
-#include "controls/GridColumns.h"
+#include "controls/grid/GridColumns.h"
 
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TField.h"

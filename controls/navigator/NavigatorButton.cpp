@@ -1,4 +1,4 @@
-#include "controls/NavigatorButton.h"
+#include "controls/navigator/NavigatorButton.h"
 
 #include <QPainter>
 #include <QPainterPath>

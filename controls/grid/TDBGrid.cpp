@@ -1,8 +1,8 @@
-#include "controls/TDBGrid.h"
+#include "controls/grid/TDBGrid.h"
 
-#include "controls/GridAccessible.h"
-#include "controls/GridEditor.h"
-#include "controls/HeldField.h"
+#include "controls/binding/HeldField.h"
+#include "controls/grid/GridAccessible.h"
+#include "controls/grid/GridEditor.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TDataSource.h"
 #include "data/dataset/TField.h"

@@ -1,7 +1,7 @@
 // The grid's cell editor: opening it, and the one way out of a cell, which
 // every move, key, click, focus change and data-set notice takes.
-#include "controls/GridEditor.h"
-#include "controls/TDBGrid.h"
+#include "controls/grid/GridEditor.h"
+#include "controls/grid/TDBGrid.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TField.h"
 

@@ -1,4 +1,4 @@
-#include "controls/HeldField.h"
+#include "controls/binding/HeldField.h"
 
 #include "data/dataset/TDataSet.h"
 

@@ -1,4 +1,4 @@
-#include "controls/GridIndicator.h"
+#include "controls/grid/GridIndicator.h"
 
 #include <QPainter>
 

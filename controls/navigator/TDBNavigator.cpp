@@ -1,6 +1,6 @@
-#include "controls/TDBNavigator.h"
+#include "controls/navigator/TDBNavigator.h"
 
-#include "controls/NavigatorAccessible.h"
+#include "controls/navigator/NavigatorAccessible.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TDataSource.h"
 #include "shell/MessageBoxes.h"

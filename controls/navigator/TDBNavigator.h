@@ -1,9 +1,9 @@
 #pragma once
 // The navigator bar: up to ten buttons that move through, edit and refresh
 // the data set of one data source.
-#include "controls/ControlDataLink.h"
-#include "controls/DataSourceBinding.h"
-#include "controls/NavigatorButton.h"
+#include "controls/binding/ControlDataLink.h"
+#include "controls/binding/DataSourceBinding.h"
+#include "controls/navigator/NavigatorButton.h"
 
 #include <QWidget>
 #include <array>

@@ -1,4 +1,4 @@
-#include "controls/DataSourceBinding.h"
+#include "controls/binding/DataSourceBinding.h"
 
 #include "data/dataset/TDataLink.h"
 #include "data/module/ModuleBindings.h"

@@ -2,8 +2,8 @@
 // action that leaves the current cell goes through leaveCell and the data
 // set; an error either raises goes to the default error display and leaves
 // the editor as it was.
-#include "controls/GridEditor.h"
-#include "controls/TDBGrid.h"
+#include "controls/grid/GridEditor.h"
+#include "controls/grid/TDBGrid.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TField.h"
 #include "shell/MessageBoxes.h"

@@ -2,10 +2,10 @@
 // The data grid: shows the rows of one data set, moves its current row and
 // edits it in place. It paints only the rows in view, straight from the data
 // set's held rows; nothing is copied into an item model.
-#include "controls/CellEditorHost.h"
-#include "controls/ControlDataLink.h"
-#include "controls/DataSourceBinding.h"
-#include "controls/GridColumns.h"
+#include "controls/binding/ControlDataLink.h"
+#include "controls/binding/DataSourceBinding.h"
+#include "controls/grid/CellEditorHost.h"
+#include "controls/grid/GridColumns.h"
 #include "data/dataset/TDataSetState.h"
 
 #include <QAbstractScrollArea>

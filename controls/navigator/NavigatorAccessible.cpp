@@ -1,4 +1,4 @@
-#include "controls/NavigatorAccessible.h"
+#include "controls/navigator/NavigatorAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>
