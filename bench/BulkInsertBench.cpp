@@ -4,6 +4,7 @@
 // pay nothing for them. Both catalogs take turns, each insert rolled back so
 // that every turn starts from the same table.
 #include "bench/BenchMain.h"
+#include "data/connection/ChangeLogContract.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -59,8 +60,9 @@ PGconn* freshCatalog(const std::string& name, bool replicaTriggers) {
     exec(conn, "insert into student select 20000 + i, 'Фамилия' || i, 'Имя', 'ФМФ', 1"
                " from generate_series(1, 1000) i");
     if (!replicaTriggers)
-        for (const char* table : {"student", "Room", "Vselenie", "Platej"})
-            exec(conn, std::string("drop trigger zemt_log_replicated on ") + table);
+        for (std::string_view table : zemt::data::changelog::kLoggedTables)
+            exec(conn, "drop trigger " + std::string(zemt::data::changelog::kPgReplicatedTrigger) +
+                           " on " + std::string(table));
     exec(conn, "vacuum analyze");
     return conn;
 }
