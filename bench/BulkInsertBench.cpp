@@ -5,11 +5,13 @@
 // that every turn starts from the same table.
 #include "bench/BenchMain.h"
 #include "bench/PaymentBulkInsert.h"
+#include "data/connection/ChangeLogContract.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -17,8 +19,9 @@ namespace {
 /// The replica triggers on each logged table, for the catalog without them.
 std::vector<std::string> replicaTriggerDrops() {
     std::vector<std::string> drops;
-    for (const char* table : {"student", "Room", "Vselenie", "Platej"})
-        drops.push_back(std::string("drop trigger zemt_log_replicated on ") + table);
+    for (std::string_view table : zemt::data::changelog::kLoggedTables)
+        drops.push_back("drop trigger " + std::string(zemt::data::changelog::kPgReplicatedTrigger) +
+                        " on " + std::string(table));
     return drops;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where a table's change log stood when the table was read, so that a later
-// read can take only the rows added since.
+// read can take only the rows added since. What the log promises, and the
+// names it goes by, are in ChangeLogContract.h.
 #include <string>
 
 namespace zemt::data {

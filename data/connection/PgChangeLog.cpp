@@ -1,9 +1,10 @@
-// The PostgreSQL side of the change log (db/postgres/schema.sql). Keys come
+// The PostgreSQL side of the change log (ChangeLogContract.h). Keys come
 // from sequences outside transactions, so a later commit can carry a smaller
 // key: a reader therefore does not ask for keys above the last it saw but
 // for the entries its last snapshot could not see, by the transaction that
 // wrote them. Each read is one read-only repeatable-read transaction, so
 // that rows, log and snapshot agree, sent as one script: one round trip.
+#include "data/connection/ChangeLogContract.h"
 #include "data/connection/PgProvider.h"
 
 #include "data/values/Exceptions.h"
@@ -17,7 +18,7 @@ namespace zemt::data {
 namespace {
 
 /// A text literal: the table name is declared data, quoted all the same.
-std::string literal(const std::string& text) {
+std::string literal(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
         if (c == '\'')
@@ -60,34 +61,43 @@ const char* const kServerHistory =
 // whether all log triggers are there and fire: the statement ones always,
 // the one for replicated rows in replica sessions at least.
 std::string logStateColumns(const std::string& table) {
+    using namespace changelog;
     const std::string t = "to_regclass(" + literal(table) + ")";
+    const std::string log = "to_regclass(" + literal(kLogTable) + ")";
+    // The prefix as a LIKE pattern: its underscores stand for themselves.
+    std::string prefix;
+    for (char c : kTriggerPrefix)
+        prefix += c == '_' ? std::string("\\_") : std::string(1, c);
     return "pg_current_snapshot()::text,"
            " coalesce((select string_agg(t.tgname || ':' || t.tgenabled::text || ':'"
            "                    || t.xmin::text || ':' || p.xmin::text, ','"
            "                    order by t.tgrelid, t.tgname)"
            "    from pg_trigger t join pg_proc p on p.oid = t.tgfoid"
            "   where t.tgrelid in (" +
-           t +
-           ", to_regclass('zemt_change_log'))"
-           "     and t.tgname like 'zemt\\_log\\_%'), '') || ';' ||"
+           t + ", " + log + ")     and t.tgname like '" + prefix +
+           "%'), '') || ';' ||"
            " coalesce((select string_agg(a.attnum::text || ':' || a.xmin::text, ','"
            "                             order by a.attnum)"
            "    from pg_attribute a where a.attrelid = " +
            t + " and a.attnum > 0 and not a.attisdropped), '') || ';' || " + kServerHistory +
-           ","
-           " (select count(*) = 5 from pg_trigger t where"
+           ", (select count(*) = " + std::to_string(kPgTriggerCount) +
+           " from pg_trigger t where"
            "   (t.tgrelid = " +
-           t +
-           " and ((t.tgname in ('zemt_log_insert', 'zemt_log_change') and t.tgenabled = 'A')"
-           "       or (t.tgname = 'zemt_log_replicated' and t.tgenabled in ('A', 'R'))))"
-           "    or (t.tgrelid = to_regclass('zemt_change_log') and t.tgenabled = 'A'"
-           "        and t.tgname in ('zemt_log_trimmed', 'zemt_log_rewritten')))";
+           t + " and ((t.tgname in (" + literal(kPgInsertTrigger) + ", " +
+           literal(kPgChangeTrigger) +
+           ") and t.tgenabled = 'A')"
+           "       or (t.tgname = " +
+           literal(kPgReplicatedTrigger) +
+           " and t.tgenabled in ('A', 'R'))))"
+           "    or (t.tgrelid = " +
+           log + " and t.tgenabled = 'A' and t.tgname in (" + literal(kPgTrimmedTrigger) + ", " +
+           literal(kPgRewrittenTrigger) + ")))";
 }
 
 // Entries of the table the old snapshot could not see.
 std::string unseenEntries(const std::string& snapshot, const std::string& table) {
     const std::string s = literal(snapshot) + "::pg_snapshot";
-    return " from zemt_change_log where xid >= pg_snapshot_xmin(" + s +
+    return " from " + std::string(changelog::kLogTable) + " where xid >= pg_snapshot_xmin(" + s +
            ") and not pg_visible_in_snapshot(xid, " + s +
            ") and tbl = " + literal(lowerName(table));
 }
@@ -184,7 +194,8 @@ bool PgProvider::queryAddedRows(const std::string& sql, const std::string& table
     const std::string old = literal(snapshot) + "::pg_snapshot";
     const std::string state = "select " + logStateColumns(table) +
                               ", (select count(*) = 1 and bool_and(upto < pg_snapshot_xmin(" + old +
-                              ")) from zemt_change_trimmed)"
+                              ")) from " + std::string(changelog::kPgTrimmedTable) +
+                              ")"
                               " and pg_snapshot_xmin(pg_current_snapshot()) >= pg_snapshot_xmin(" +
                               old +
                               ")"

@@ -1,9 +1,10 @@
-// The SQLite side of the change log (db/sqlite/schema.sql): inserted rows
+// The SQLite side of the change log (ChangeLogContract.h): inserted rows
 // log their rowid under an AUTOINCREMENT sequence, updated and deleted rows
 // an entry without one. Writers are serialised by the database, and a
 // rolled-back write gives its sequence numbers back, so the entries a reader
 // has not seen are exactly those above its last one, without gaps; a gap
 // means that entries were trimmed or deleted, and the reader reads everything.
+#include "data/connection/ChangeLogContract.h"
 #include "data/connection/SqliteProvider.h"
 
 #include "data/values/ErrorText.h"
@@ -58,21 +59,27 @@ bool SqliteProvider::readLogState(const std::string& table, LogState& state) {
     if (sqlite3_prepare_v2(
             db_,
             "select (select schema_version from pragma_schema_version),"
-            " coalesce((select seq from sqlite_sequence where name = 'zemt_change_log'), 0),"
+            " coalesce((select seq from sqlite_sequence where name = ?2), 0),"
             " (select count(*) from sqlite_schema where type = 'trigger' and lower(tbl_name) = ?1"
-            "   and name in ('zemt_log_' || ?1 || '_insert', 'zemt_log_' || ?1 || '_update',"
-            "                'zemt_log_' || ?1 || '_delete')),"
-            " (select count(*) from sqlite_schema where type = 'table'"
-            "   and name = 'zemt_change_log')",
+            "   and name in (?3, ?4, ?5)),"
+            " (select count(*) from sqlite_schema where type = 'table' and name = ?2)",
             -1, &s.stmt, nullptr) != SQLITE_OK)
         return false; // no sequence table: a catalog without the log
     const std::string name = lowerName(table);
     sqlite3_bind_text(s.stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.stmt, 2, changelog::kLogTable.data(),
+                      static_cast<int>(changelog::kLogTable.size()), SQLITE_STATIC);
+    static_assert(changelog::kSqliteEvents.size() == 3);
+    int parameter = 3;
+    for (std::string_view event : changelog::kSqliteEvents)
+        sqlite3_bind_text(s.stmt, parameter++, changelog::sqliteTrigger(name, event).c_str(), -1,
+                          SQLITE_TRANSIENT);
     if (sqlite3_step(s.stmt) != SQLITE_ROW)
         return false;
     state.lastSeq = sqlite3_column_int64(s.stmt, 1);
     state.guard = std::to_string(sqlite3_column_int64(s.stmt, 0));
-    return sqlite3_column_int(s.stmt, 2) == 3 && sqlite3_column_int(s.stmt, 3) == 1;
+    return sqlite3_column_int(s.stmt, 2) == static_cast<int>(changelog::kSqliteEvents.size()) &&
+           sqlite3_column_int(s.stmt, 3) == 1;
 }
 
 int SqliteProvider::rowidKeyColumn(const std::string& table, const QueryResult& result) {
@@ -142,8 +149,8 @@ bool SqliteProvider::queryAddedRows(const std::string& sql, const std::string& t
         if (!readLogState(table, state) || state.guard != next.guard || state.lastSeq < seen)
             return false;
         Statement s;
-        s.stmt =
-            prepare("select seq, tbl, row_key from zemt_change_log where seq > ?1 order by seq");
+        s.stmt = prepare("select seq, tbl, row_key from " + std::string(changelog::kLogTable) +
+                         " where seq > ?1 order by seq");
         sqlite3_bind_int64(s.stmt, 1, seen);
         const std::string name = lowerName(table);
         long long expected = seen + 1;

@@ -83,6 +83,8 @@ CREATE TRIGGER vselenie_room_full BEFORE INSERT OR UPDATE OF Id_room ON Vselenie
 -- subscriber the row triggers zemt_log_replicated, enabled for replica
 -- sessions only, log what the publisher changed. Ordinary sessions do not
 -- fire them, so local bulk inserts keep their one log statement.
+-- The readers rely on these names and this size as data/connection/
+-- ChangeLogContract.h states them; a test holds the two together.
 CREATE TABLE zemt_change_log (
     seq     bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     tbl     text NOT NULL,

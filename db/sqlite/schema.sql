@@ -78,6 +78,8 @@ END;
 -- 10,000 entries: each write drops the oldest. Readers trust the log only
 -- while these triggers exist and the schema is unchanged since their last
 -- read; a catalog without the log is read in full every time.
+-- The readers rely on these names and this size as data/connection/
+-- ChangeLogContract.h states them; a test holds the two together.
 CREATE TABLE zemt_change_log (
     seq     INTEGER PRIMARY KEY AUTOINCREMENT,
     tbl     TEXT NOT NULL,

@@ -312,21 +312,14 @@ INSTANTIATE_DB_TEST(DataSetTest);
 
 class ReconnectTest : public DbTest {};
 
-std::string pgSocketDir() {
-    const std::string info = testsupport::testPgConninfo();
-    const auto at = info.find("host=");
-    return info.substr(at + 5, info.find(' ', at) - at - 5);
-}
-
 void dropOurConnections() {
     testsupport::execPostgres("select pg_terminate_backend(pid) from pg_stat_activity "
                               "where application_name = 'ZEMT' and pid <> pg_backend_pid()");
 }
 
 void restartServer() {
-    const std::string command = "runuser -u postgres -- /usr/lib/postgresql/15/bin/pg_ctl -D " +
-                                pgSocketDir() + "/data -m fast -w restart >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    testsupport::haltPostgres();
+    testsupport::resumePostgres();
 }
 
 TEST_P(ReconnectTest, TheOperationAfterADroppedConnectionConnectsAgain) {

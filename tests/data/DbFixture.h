@@ -7,33 +7,36 @@
 #include "data/dataset/TDataSource.h"
 #include "data/values/Exceptions.h"
 #include "data/values/FormatSettings.h"
-#include "tests/support/Catalogs.h"
+#include "tests/support/BothDatabases.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-enum class Db { SQLite, PostgreSQL };
-
-inline std::string dbName(const testing::TestParamInfo<Db>& info) {
-    return info.param == Db::SQLite ? "SQLite" : "PostgreSQL";
-}
+using testsupport::Db;
+using testsupport::dbName;
 
 class DbTest : public testing::TestWithParam<Db> {
 protected:
     void SetUp() override {
         FormatSettings() = TFormatSettings{'.', "%d.%m.%Y", "%H:%M:%S"};
-        if (GetParam() == Db::PostgreSQL) {
-            if (testsupport::testPgConninfo().empty())
-                GTEST_SKIP() << "no PostgreSQL test cluster";
-            testsupport::resetPostgresCatalog();
-            connectionString = testsupport::postgresConnectionString();
-        } else {
-            path = testsupport::makeTempSqliteCatalog();
-            connectionString = testsupport::sqliteConnectionString(path);
-        }
+        if (!testsupport::available(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test cluster";
+        makeCatalog(catalogSetup());
+    }
+
+    /// What each test's catalog holds: the demo rows, unless a suite needs less.
+    virtual testsupport::CatalogSetup catalogSetup() const { return {}; }
+
+    /// A fresh catalog, and a new connection of the data layer to it.
+    void makeCatalog(const testsupport::CatalogSetup& setup) {
+        connection.reset();
+        catalog.emplace(GetParam(), setup);
+        path = catalog->path();
+        connectionString = catalog->connectionString();
         connection = std::make_unique<TADOConnection>("ADOConnection1");
         connection->setConnectionString(connectionString);
     }
@@ -41,13 +44,8 @@ protected:
     bool pg() const { return GetParam() == Db::PostgreSQL; }
 
     /// Runs SQL directly on the catalog, as another workstation would.
-    void exec(const std::string& sql) {
-        pg() ? testsupport::execPostgres(sql) : testsupport::execSqlite(path, sql);
-    }
-    std::string scalar(const std::string& sql) {
-        return pg() ? testsupport::queryScalarPostgres(sql)
-                    : testsupport::queryScalarSqlite(path, sql);
-    }
+    void exec(const std::string& sql) { catalog->exec(sql); }
+    std::string scalar(const std::string& sql) { return catalog->scalar(sql); }
 
     std::unique_ptr<TADOQuery> query(const std::string& sql, const std::string& name = "Q") {
         auto q = std::make_unique<TADOQuery>(name);
@@ -62,7 +60,8 @@ protected:
         return t;
     }
 
-    std::string path;
+    std::optional<testsupport::TestCatalog> catalog;
+    std::string path; ///< the SQLite catalog's file
     std::string connectionString;
     std::unique_ptr<TADOConnection> connection;
 };
@@ -77,5 +76,4 @@ template <class E = Exception> std::string messageOf(const std::function<void()>
     return "";
 }
 
-#define INSTANTIATE_DB_TEST(Suite)                                                                 \
-    INSTANTIATE_TEST_SUITE_P(Db, Suite, testing::Values(Db::SQLite, Db::PostgreSQL), dbName)
+#define INSTANTIATE_DB_TEST(Suite) INSTANTIATE_ON_BOTH_DATABASES(Db, Suite)

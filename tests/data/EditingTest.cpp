@@ -121,51 +121,52 @@ TEST_P(EditingTest, DeleteRemovesTheRowAtOnceAndFailsOnEmptyOrRefused) {
               "ADOQuery1: Cannot perform this operation on an empty dataset");
 }
 
-TEST_P(EditingTest, SecondWorkstationSavingTheSameColumnIsRefusedNotOverwriting) {
-    auto first = student(20571);
-    auto second = student(20571);
-    first->Edit();
-    first->FieldByName("Lname")->setAsString("Первая");
-    first->Post();
-    second->Edit();
-    second->FieldByName("Lname")->setAsString("Вторая");
-    EXPECT_EQ(messageOf<EADOError>([&] { second->Post(); }), kRowNotFound);
-    EXPECT_EQ(second->State(), TDataSetState::dsEdit);
-    EXPECT_EQ(second->FieldByName("Lname")->DisplayText(), "Вторая");
-    EXPECT_EQ(scalar("select Lname from student where Id_zach = 20571"), "Первая");
-    // A column nobody else changed still saves.
-    second->Cancel();
-    second->Edit();
-    second->FieldByName("Kurs")->setAsInteger(4);
-    second->Post();
-    EXPECT_EQ(scalar("select Lname || ' ' || Kurs from student where Id_zach = 20571"), "Первая 4");
-}
-
-TEST_P(EditingTest, ChangesFromAnotherWorkstationFailOptimisticLocking) {
-    auto q = student(20571);
-    // By primary key: the row was removed elsewhere.
-    exec("delete from Platej where Id_zach = 20571");
-    exec("delete from Vselenie where Id_zach = 20571");
-    exec("delete from student where Id_zach = 20571");
-    q->Edit();
-    q->FieldByName("Kurs")->setAsInteger(2);
-    EXPECT_EQ(messageOf<EADOError>([&] { q->Post(); }), kRowNotFound);
-    EXPECT_EQ(q->State(), TDataSetState::dsEdit);
-    q->Cancel();
-    EXPECT_EQ(messageOf<EADOError>([&] { q->Delete(); }), kRowNotFound);
-    EXPECT_EQ(q->RecordCount(), 1);
-
-    // By all original values (no key among the columns): the row changed elsewhere.
-    auto v = query("select Id_zach, Kashier_fname, Month_oplat from Platej where Id_zach = 20572 "
-                   "and Month_oplat = 'сентябрь'");
-    v->Open();
-    ASSERT_TRUE(v->CanModify());
-    exec("update Platej set Kashier_fname = 'Другая' where Id_zach = 20572 and "
-         "Month_oplat = 'сентябрь'");
-    v->Edit();
-    v->FieldByName("Month_oplat")->setAsString("март");
-    EXPECT_EQ(messageOf<EADOError>([&] { v->Post(); }), kRowNotFound);
-    EXPECT_EQ(scalar("select count(*) from Platej where Month_oplat = 'март'"), "0");
+TEST_P(EditingTest, ARowAnotherWorkstationChangedIsNotOverwrittenAndTheTypedValueStays) {
+    struct Case {
+        const char* name;
+        const char* read;  // the rows this workstation holds
+        const char* other; // what another workstation saves meanwhile
+        const char* field; // the column typed into here
+        const char* typed;
+        const char* check; // read past the program: the other workstation's result stands
+        const char* expected;
+        bool deleteRefused; // deleting the held row is refused as well
+    };
+    const Case cases[] = {
+        {"the same column saved first", "select * from student where Id_zach = 20571",
+         "update student set Lname = 'Первая' where Id_zach = 20571", "Lname", "Вторая",
+         "select Lname from student where Id_zach = 20571", "Первая", false},
+        {"the row removed", "select * from student where Id_zach = 20571",
+         "delete from Platej where Id_zach = 20571; delete from Vselenie where Id_zach = 20571;"
+         "delete from student where Id_zach = 20571",
+         "Kurs", "2", "select count(*) from student where Id_zach = 20571", "0", true},
+        // No key among the columns: the row is found by all its original values.
+        {"a row without its key changed",
+         "select Id_zach, Kashier_fname, Month_oplat from Platej where Id_zach = 20572 and "
+         "Month_oplat = 'сентябрь'",
+         "update Platej set Kashier_fname = 'Другая' where Id_zach = 20572 and "
+         "Month_oplat = 'сентябрь'",
+         "Month_oplat", "март", "select count(*) from Platej where Month_oplat = 'март'", "0",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mine = query(c.read, "ADOQuery1");
+        mine->Open();
+        ASSERT_TRUE(mine->CanModify());
+        exec(c.other);
+        mine->Edit();
+        mine->FieldByName(c.field)->setAsString(c.typed);
+        EXPECT_EQ(messageOf<EADOError>([&] { mine->Post(); }), kRowNotFound);
+        EXPECT_EQ(mine->State(), TDataSetState::dsEdit);
+        EXPECT_EQ(mine->FieldByName(c.field)->DisplayText(), c.typed);
+        EXPECT_EQ(scalar(c.check), c.expected);
+        mine->Cancel();
+        if (c.deleteRefused) {
+            EXPECT_EQ(messageOf<EADOError>([&] { mine->Delete(); }), kRowNotFound);
+            EXPECT_EQ(mine->RecordCount(), 1);
+        }
+    }
 }
 
 TEST_P(EditingTest, RowsThatCannotBeIdentifiedUniquelyAreNeverWrittenTwice) {

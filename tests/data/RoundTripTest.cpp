@@ -16,9 +16,10 @@ namespace {
 class RoundTrips : public testing::Test {
 protected:
     void SetUp() override {
-        if (testsupport::testPgConninfo().empty())
+        if (!testsupport::available(testsupport::Db::PostgreSQL))
             GTEST_SKIP() << "no PostgreSQL test cluster";
-        testsupport::resetPostgresCatalog();
+        // A few rows: what is counted is trips, not rows.
+        testsupport::TestCatalog(testsupport::Db::PostgreSQL, {testsupport::Rows::Few});
         relay = std::make_unique<testsupport::PgRelay>(
             testsupport::serverSocketOf(testsupport::testPgConninfo()), 0.0);
         connection.setConnectionString(relay->connectionString("ZEMT"));

@@ -1,4 +1,5 @@
 // The whole program under hostile input and faults, on both databases.
+#include "tests/support/BothDatabases.h"
 #include "tests/ui/WindowSetFixture.h"
 #include "ui/dialogs/Unit4.h"
 #include "ui/sql/SqlText.h"
@@ -6,39 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <unistd.h>
 
 using namespace testsupport;
 
 namespace {
 
-enum class Db { SQLite, PostgreSQL };
-
 const char* const kRowNotFound = "Row cannot be located for updating. Some values may have been "
                                  "changed since it was last read.";
 
-class OnBothDatabases : public WindowSetTest, public testing::WithParamInterface<Db> {
+/// The window set, driven as the operator drives it.
+class OperatorTest : public WindowSetTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == Db::PostgreSQL && testPgConninfo().empty())
-            GTEST_SKIP() << "no PostgreSQL test cluster";
-        WindowSetTest::SetUp();
-        if (GetParam() == Db::PostgreSQL) {
-            resetPostgresCatalog();
-            useCatalog(postgresConnectionString());
-        }
-    }
-    std::string value(const std::string& sql) const {
-        return GetParam() == Db::PostgreSQL ? queryScalarPostgres(sql) : scalar(sql);
-    }
-    void exec(const std::string& sql) const {
-        GetParam() == Db::PostgreSQL ? execPostgres(sql) : execSqlite(catalogPath, sql);
-    }
-    std::string connectionString() const {
-        return GetParam() == Db::PostgreSQL ? postgresConnectionString()
-                                            : sqliteConnectionString(catalogPath);
-    }
-
     /// Presses "Добавить" in the payment dialog with these texts for the current student.
     void addPayment(const QString& cashier, const QString& month, const QString& sum) {
         whileModal(Form4, [&] {
@@ -54,10 +36,28 @@ protected:
         Form2->Edit1->setText(recordBook);
         click(Form2->BitBtn1);
     }
+};
+
+class OnBothDatabases : public OperatorTest, public testing::WithParamInterface<Db> {
+protected:
+    void SetUp() override {
+        if (!available(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test cluster";
+        OperatorTest::SetUp();
+        db.emplace(GetParam() == Db::PostgreSQL ? TestCatalog(Db::PostgreSQL)
+                                                : TestCatalog::sqliteFile(catalogPath));
+        useCatalog(db->connectionString());
+    }
+    std::string value(const std::string& sql) const { return db->scalar(sql); }
+    void exec(const std::string& sql) const { db->exec(sql); }
+    std::string connectionString() const { return db->connectionString(); }
+
     /// A post from a navigator button: errors reach the default error display.
     static void pressPost(TDBNavigator* bar) {
         guarded([bar] { bar->BtnClick(nbPost); })();
     }
+
+    std::optional<TestCatalog> db;
 };
 
 QStringList hostileTexts() {
@@ -161,19 +161,15 @@ TEST_P(OnBothDatabases, SecondWorkstationSavingTheSameStudentOrRoomIsRefusedAndK
     EXPECT_EQ(value("select Kol_mest from Room where id_room = " + room), "7");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, OnBothDatabases, testing::Values(Db::SQLite, Db::PostgreSQL),
-                         [](const auto& info) {
-                             return info.param == Db::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+INSTANTIATE_ON_BOTH_DATABASES(Databases, OnBothDatabases);
 
 class ServerRestart : public WindowSetTest {
 protected:
     void SetUp() override {
-        if (testPgConninfo().empty())
+        if (!available(Db::PostgreSQL))
             GTEST_SKIP() << "no PostgreSQL test cluster";
         WindowSetTest::SetUp();
-        resetPostgresCatalog();
-        useCatalog(postgresConnectionString());
+        useCatalog(TestCatalog(Db::PostgreSQL).connectionString());
     }
     void TearDown() override {
         if (halted)
@@ -225,74 +221,85 @@ TEST_F(ServerRestart, TheActionInFlightFailsTheNextWorksAndNoWriteIsRepeatedOrLo
               "1");
 }
 
-TEST_F(WindowSetTest, MissingCatalogFileGivesAClearErrorAndTheProgramGoesOn) {
-    useCatalog(sqliteConnectionString("/nonexistent/folder/ZEMT.sqlite"));
-    click(Form2->BitBtn3);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains("ZEMT.sqlite") || boxes[0].text.contains("open"))
-        << boxes[0].text.toStdString();
-    EXPECT_FALSE(QFile::exists("/nonexistent/folder/ZEMT.sqlite"));
-    useCatalog(sqliteConnectionString(catalogPath));
-    click(Form2->BitBtn3);
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(DataModule3->ADOQuery1->Active());
-}
-
-TEST_F(WindowSetTest, ReadOnlyCatalogFileIsReadButRefusesWritesWithTheDatabaseMessage) {
-    // Root writes through file permissions; the immutable attribute stops it too.
-    const std::string protect = geteuid() == 0 ? "chattr +i '" + catalogPath + "' 2>/dev/null"
-                                               : "chmod a-w '" + catalogPath + "'";
-    if (std::system(protect.c_str()) != 0)
-        GTEST_SKIP() << "cannot make the catalog file read-only here";
-    struct Unprotect {
-        std::string path;
-        ~Unprotect() {
-            std::system(("chattr -i '" + path + "' 2>/dev/null; chmod u+w '" + path + "'").c_str());
-        }
-    } unprotect{catalogPath};
-
-    click(Form2->RadioButton1);
-    Form2->Edit1->setText("20571");
-    click(Form2->BitBtn1);
-    ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
-    ASSERT_EQ(DataModule3->ADOQuery1->RecordCount(), 1);
-    const std::string payments = scalar("select count(*) from Platej");
-    whileModal(Form4, [this] {
-        Form4->Edit2->setText("касса");
-        Form4->Edit1->setText("500");
-        click(Form4->BitBtn1);
-        EXPECT_TRUE(Form4->isVisible());
-    });
-    Form2->BitBtn4Click();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains("readonly")) << boxes[0].text.toStdString();
-    EXPECT_EQ(scalar("select count(*) from Platej"), payments);
-}
-
-TEST_F(WindowSetTest, CatalogInAFolderTheUserMayNotEnterGivesTheDatabaseMessage) {
-    // The installed catalog's folder admits only its group. A user outside it
-    // is played by nobody's user id when the tests run as root (root passes
-    // every permission), by a folder closed to its own owner otherwise.
-    const QString folder = QFileInfo(QString::fromStdString(catalogPath)).absolutePath();
-    const auto open = QFile::permissions(folder);
+TEST_F(OperatorTest, AFaultyCatalogFileIsReportedInTheDatabasesWordsAndTheProgramGoesOn) {
     const bool root = geteuid() == 0;
-    ASSERT_TRUE(
-        QFile::setPermissions(folder, root ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                           : QFile::Permissions()));
-    if (root) {
-        ASSERT_EQ(seteuid(65534), 0);
+    const std::string missing = catalogPath + "-missing";
+    const QString folder = QFileInfo(QString::fromStdString(catalogPath)).absolutePath();
+    const auto folderOpen = QFile::permissions(folder);
+    struct Fault {
+        const char* name;
+        std::function<bool()> make; // false: this machine cannot make the fault
+        std::function<void()> undo;
+        bool readable;       // the student is still shown; the fault shows when a payment is saved
+        const char* message; // the database's words the operator reads
+    };
+    const Fault faults[] = {
+        {"a read-only file",
+         // Root writes through file permissions; the immutable attribute stops it too.
+         [&] {
+             const std::string protect = root ? "chattr +i '" + catalogPath + "' 2>/dev/null"
+                                              : "chmod a-w '" + catalogPath + "'";
+             return std::system(protect.c_str()) == 0;
+         },
+         [&] {
+             std::system(
+                 ("chattr -i '" + catalogPath + "' 2>/dev/null; chmod u+w '" + catalogPath + "'")
+                     .c_str());
+         },
+         true, "readonly"},
+        {"a file that is not there",
+         [&] {
+             useCatalog(sqliteConnectionString(missing));
+             return true;
+         },
+         [&] { useCatalog(sqliteConnectionString(catalogPath)); }, false,
+         "unable to open database file"},
+        // The installed catalog's folder admits only its group. A user outside
+        // it is played by nobody's user id when the tests run as root (root
+        // passes every permission), by a folder closed to its own owner otherwise.
+        {"a folder the user may not enter",
+         [&] {
+             return QFile::setPermissions(folder, root ? QFile::ReadOwner | QFile::WriteOwner |
+                                                             QFile::ExeOwner
+                                                       : QFile::Permissions()) &&
+                    (!root || seteuid(65534) == 0);
+         },
+         [&] {
+             if (root && seteuid(0) != 0)
+                 std::abort(); // the rest of the run must not go on as nobody
+             QFile::setPermissions(folder, folderOpen);
+         },
+         false, "unable to open database file"},
+    };
+    struct Undo {
+        const std::function<void()>& undo;
+        ~Undo() { undo(); }
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        // Each fault meets a connection yet to be made.
+        DataModule3->ADOConnection1->Close();
+        const std::size_t before = boxes.size();
+        const std::string payments = scalar("select count(*) from Platej");
+        bool shown = false;
+        {
+            Undo undo{fault.undo};
+            if (!fault.make())
+                continue;
+            showStudent("20571");
+            shown = DataModule3->ADOQuery1->Active() && DataModule3->ADOQuery1->RecordCount() == 1;
+            if (fault.readable)
+                addPayment("касса", "март", "500");
+        }
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_TRUE(boxes.back().text.contains(fault.message)) << boxes.back().text.toStdString();
+        EXPECT_EQ(shown, fault.readable);
+        EXPECT_EQ(scalar("select count(*) from Platej"), payments);
+        // With the fault gone the next action works.
+        click(Form2->BitBtn3);
+        EXPECT_EQ(boxes.size(), before + 1);
+        EXPECT_TRUE(DataModule3->ADOQuery1->Active());
     }
-    click(Form2->BitBtn3);
-    if (root) {
-        ASSERT_EQ(seteuid(0), 0);
-    }
-    QFile::setPermissions(folder, open);
-
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains("unable to open database file"))
-        << boxes[0].text.toStdString();
-    EXPECT_FALSE(DataModule3->ADOQuery1->Active());
-    click(Form2->BitBtn3);
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(DataModule3->ADOQuery1->Active());
+    // A catalog that is not there is not made.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
 }

@@ -1,11 +1,15 @@
 #include "tests/support/Catalogs.h"
 
+#include "data/connection/ChangeLogContract.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -37,31 +41,6 @@ fs::path makeTempFolder() {
     return pattern;
 }
 
-struct PgConnection {
-    PGconn* conn;
-    explicit PgConnection(const std::string& conninfo) : conn(PQconnectdb(conninfo.c_str())) {
-        if (PQstatus(conn) != CONNECTION_OK) {
-            std::string msg = PQerrorMessage(conn);
-            PQfinish(conn);
-            throw std::runtime_error("test cluster: " + msg);
-        }
-        PQsetNoticeProcessor(
-            conn, [](void*, const char*) {}, nullptr);
-    }
-    ~PgConnection() { PQfinish(conn); }
-    PgConnection(const PgConnection&) = delete;
-    PgConnection& operator=(const PgConnection&) = delete;
-};
-
-void checkPg(PGresult* res, PGconn* conn) {
-    const auto status = PQresultStatus(res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        std::string msg = PQerrorMessage(conn);
-        PQclear(res);
-        throw std::runtime_error(msg);
-    }
-}
-
 std::string requirePgConninfo() {
     std::string conninfo = testPgConninfo();
     if (conninfo.empty())
@@ -70,7 +49,214 @@ std::string requirePgConninfo() {
     return conninfo;
 }
 
+/// A connection to the test cluster that reports its notices nowhere.
+PGconn* connectPg(const std::string& conninfo) {
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::string msg = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("test cluster: " + msg);
+    }
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
+    return conn;
+}
+
+/// The one connection the process keeps to the test cluster: a test may run
+/// hundreds of statements past the program, and a connection each would cost
+/// a server process each. Replaced when ZEMT_TEST_PG names another cluster or
+/// the server dropped it (a restart, a terminated session).
+class CachedPg {
+public:
+    CachedPg() = default;
+    CachedPg(const CachedPg&) = delete;
+    CachedPg& operator=(const CachedPg&) = delete;
+    ~CachedPg() { drop(); }
+
+    PGconn* get(const std::string& conninfo) {
+        // Reading what is waiting finds a connection the server has closed.
+        if (conn_ &&
+            (conninfo != conninfo_ || !PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK))
+            drop();
+        if (!conn_) {
+            conn_ = connectPg(conninfo);
+            conninfo_ = conninfo;
+        }
+        return conn_;
+    }
+
+    /// Leaves the session as a new one would be: no transaction left open,
+    /// no setting, role or temporary table carried into the next call.
+    void settle() {
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            drop();
+            return;
+        }
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            PQclear(PQexec(conn_, "rollback"));
+        PGresult* res = PQexec(conn_, "discard all");
+        const bool clean = PQresultStatus(res) == PGRES_COMMAND_OK;
+        PQclear(res);
+        if (!clean)
+            drop();
+    }
+
+    void drop() {
+        if (conn_)
+            PQfinish(conn_);
+        conn_ = nullptr;
+    }
+
+private:
+    PGconn* conn_ = nullptr;
+    std::string conninfo_;
+};
+
+CachedPg& cachedPg() {
+    static CachedPg cached;
+    return cached;
+}
+
+using PgResult = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+/// SQL text run on the kept connection; throws with the server's message.
+PgResult runPostgres(const std::string& sql) {
+    CachedPg& pg = cachedPg();
+    PGconn* conn = pg.get(requirePgConninfo());
+    PgResult res(PQexec(conn, sql.c_str()), PQclear);
+    const auto status = PQresultStatus(res.get());
+    const std::string message = PQerrorMessage(conn);
+    pg.settle();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error(message);
+    return res;
+}
+
+/// Where the test cluster listens: what ZEMT_TEST_PG names and, where it
+/// names nothing, the build's settings, which the suite's cluster uses too.
+struct ClusterPlace {
+    std::string host = ZEMT_TEST_PG_SOCKET_DIR, port = ZEMT_TEST_PG_PORT;
+};
+
+ClusterPlace clusterPlace() {
+    std::istringstream words(requirePgConninfo());
+    std::string word;
+    ClusterPlace place;
+    while (words >> word) {
+        if (word.rfind("host=", 0) == 0)
+            place.host = word.substr(5);
+        else if (word.rfind("port=", 0) == 0)
+            place.port = word.substr(5);
+    }
+    return place;
+}
+
+void runClusterScript(const std::string& action, const ClusterPlace& place = clusterPlace(),
+                      const std::vector<std::string>& settings = {}) {
+    // The server goes away or comes back elsewhere: the kept connection is of no use.
+    cachedPg().drop();
+    const std::string script = sourceFilePath("tools/pg-test-cluster");
+    std::string command = "bash '" + script + "' " + action + " '" + place.host + "' " + place.port;
+    for (const std::string& setting : settings)
+        command += " '" + setting + "'";
+    if (action == "start")
+        command += " >/dev/null";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("pg-test-cluster " + action + " failed");
+}
+
+/// Replaces each of `count` occurrences of `from` by `to`; throws unless
+/// there are exactly that many.
+void replaceExactly(std::string& text, const std::string& from, const std::string& to,
+                    std::size_t count) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        ++found;
+    }
+    if (found != count)
+        throw std::runtime_error("the schema trims the change log otherwise than the contract "
+                                 "says: \"" +
+                                 from + "\" is there " + std::to_string(found) + " times, not " +
+                                 std::to_string(count));
+}
+
+std::string rowsText(Rows rows) {
+    switch (rows) {
+    case Rows::None:
+        return "";
+    case Rows::Few:
+        return readSourceFile("tests/support/few-rows.sql");
+    case Rows::Demo:
+        return readSourceFile("db/demo/data.sql");
+    }
+    return "";
+}
+
 } // namespace
+
+std::string nameOf(Db db) {
+    return db == Db::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+bool available(Db db) {
+    return db == Db::SQLite || !testPgConninfo().empty();
+}
+
+std::string schemaText(Db db, long long changeLogSize) {
+    namespace log = zemt::data::changelog;
+    const auto number = [](long long n) { return std::to_string(n); };
+    std::string schema =
+        readSourceFile(db == Db::SQLite ? "db/sqlite/schema.sql" : "db/postgres/schema.sql");
+    if (changeLogSize <= 0)
+        return schema;
+    const long long size = changeLogSize;
+    if (db == Db::SQLite) {
+        // Every trigger of every logged table trims the log as it writes.
+        replaceExactly(schema, "seq <= last_insert_rowid() - " + number(log::kLogSize) + ";",
+                       "seq <= last_insert_rowid() - " + number(size) + ";",
+                       log::kLoggedTables.size() * log::kSqliteEvents.size());
+        return schema;
+    }
+    // The insert function and the replicated-row function trim, once a step.
+    const long long step = std::max(1LL, size * log::kTrimStep / log::kLogSize);
+    replaceExactly(schema, "seq <= last - " + number(log::kLogSize) + ";",
+                   "seq <= last - " + number(size) + ";", 2);
+    replaceExactly(schema,
+                   "last / " + number(log::kTrimStep) + " <> (last - added) / " +
+                       number(log::kTrimStep),
+                   "last / " + number(step) + " <> (last - added) / " + number(step), 1);
+    replaceExactly(schema, "last % " + number(log::kTrimStep) + " = 0",
+                   "last % " + number(step) + " = 0", 1);
+    return schema;
+}
+
+TestCatalog::TestCatalog(Db db, const CatalogSetup& setup) : db_(db) {
+    const std::string sql = schemaText(db, setup.changeLogSize) + rowsText(setup.rows);
+    if (db == Db::SQLite) {
+        path_ = (makeTempFolder() / "ZEMT.sqlite").string();
+        execSqlite(path_, sql);
+    } else {
+        execPostgres("DROP SCHEMA public CASCADE; CREATE SCHEMA public;\n" + sql);
+    }
+}
+
+TestCatalog TestCatalog::sqliteFile(const std::string& path) {
+    return TestCatalog(Db::SQLite, path);
+}
+
+std::string TestCatalog::connectionString() const {
+    return db_ == Db::SQLite ? sqliteConnectionString(path_) : postgresConnectionString();
+}
+
+void TestCatalog::exec(const std::string& sql) const {
+    db_ == Db::SQLite ? execSqlite(path_, sql) : execPostgres(sql);
+}
+
+std::string TestCatalog::scalar(const std::string& sql) const {
+    return db_ == Db::SQLite ? queryScalarSqlite(path_, sql) : queryScalarPostgres(sql);
+}
 
 std::string sourceFilePath(const std::string& relativePath) {
     const char* root = std::getenv("ZEMT_SOURCE_DIR");
@@ -122,12 +308,7 @@ std::string queryScalarSqlite(const std::string& path, const std::string& sql) {
 }
 
 std::string makeTempSqliteCatalog(bool withDemoData) {
-    const fs::path path = makeTempFolder() / "ZEMT.sqlite";
-    std::string sql = readSourceFile("db/sqlite/schema.sql");
-    if (withDemoData)
-        sql += readSourceFile("db/demo/data.sql");
-    execSqlite(path.string(), sql);
-    return path.string();
+    return TestCatalog(Db::SQLite, {withDemoData ? Rows::Demo : Rows::None}).path();
 }
 
 std::string sqliteConnectionString(const std::string& path) {
@@ -140,73 +321,22 @@ std::string testPgConninfo() {
 }
 
 std::string postgresConnectionString() {
-    // conninfo "host=H port=P dbname=ZEMT" -> the program's connection-string form.
-    std::istringstream words(requirePgConninfo());
-    std::string word, host, port;
-    while (words >> word) {
-        if (word.rfind("host=", 0) == 0)
-            host = word.substr(5);
-        else if (word.rfind("port=", 0) == 0)
-            port = word.substr(5);
-    }
-    std::string s = "Provider=PostgreSQL;Integrated Security=SSPI;Persist Security Info=False;"
-                    "Initial Catalog=ZEMT;Data Source=" +
-                    host;
-    if (!port.empty())
-        s += ";Port=" + port;
-    return s;
+    const ClusterPlace place = clusterPlace();
+    return "Provider=PostgreSQL;Integrated Security=SSPI;Persist Security Info=False;"
+           "Initial Catalog=ZEMT;Data Source=" +
+           place.host + ";Port=" + place.port;
 }
 
 void execPostgres(const std::string& sql) {
-    PgConnection pg(requirePgConninfo());
-    PGresult* res = PQexec(pg.conn, sql.c_str());
-    checkPg(res, pg.conn);
-    PQclear(res);
+    runPostgres(sql);
 }
 
 std::string queryScalarPostgres(const std::string& sql) {
-    PgConnection pg(requirePgConninfo());
-    PGresult* res = PQexec(pg.conn, sql.c_str());
-    checkPg(res, pg.conn);
-    std::string value;
-    if (PQntuples(res) > 0 && !PQgetisnull(res, 0, 0))
-        value = PQgetvalue(res, 0, 0);
-    PQclear(res);
-    return value;
+    const PgResult res = runPostgres(sql);
+    if (PQntuples(res.get()) > 0 && !PQgetisnull(res.get(), 0, 0))
+        return PQgetvalue(res.get(), 0, 0);
+    return "";
 }
-
-namespace {
-
-struct ClusterPlace {
-    std::string host = "/tmp/zemt-pgtest", port = "54329";
-};
-
-ClusterPlace clusterPlace() {
-    std::istringstream words(requirePgConninfo());
-    std::string word;
-    ClusterPlace place;
-    while (words >> word) {
-        if (word.rfind("host=", 0) == 0)
-            place.host = word.substr(5);
-        else if (word.rfind("port=", 0) == 0)
-            place.port = word.substr(5);
-    }
-    return place;
-}
-
-void runClusterScript(const std::string& action, const ClusterPlace& place = clusterPlace(),
-                      const std::vector<std::string>& settings = {}) {
-    const std::string script = sourceFilePath("tools/pg-test-cluster");
-    std::string command = "bash '" + script + "' " + action + " '" + place.host + "' " + place.port;
-    for (const std::string& setting : settings)
-        command += " '" + setting + "'";
-    if (action == "start")
-        command += " >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("pg-test-cluster " + action + " failed");
-}
-
-} // namespace
 
 void savePostgres() {
     runClusterScript("save");
@@ -245,11 +375,7 @@ void resumePostgres() {
 }
 
 void resetPostgresCatalog(bool withDemoData) {
-    std::string sql = "DROP SCHEMA public CASCADE; CREATE SCHEMA public;\n" +
-                      readSourceFile("db/postgres/schema.sql");
-    if (withDemoData)
-        sql += readSourceFile("db/demo/data.sql");
-    execPostgres(sql);
+    TestCatalog(Db::PostgreSQL, {withDemoData ? Rows::Demo : Rows::None});
 }
 
 } // namespace testsupport

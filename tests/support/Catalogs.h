@@ -1,9 +1,62 @@
 #pragma once
 // Fixtures that make a real ZEMT catalog for a test, on either database.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
+
+/// The two databases a catalog can live in.
+enum class Db { SQLite, PostgreSQL };
+
+/// "SQLite" or "PostgreSQL": how test names and filters tell the two apart.
+std::string nameOf(Db db);
+
+/// Whether tests on the database can run here: PostgreSQL needs the test cluster.
+bool available(Db db);
+
+/// What a new test catalog holds besides the schema.
+enum class Rows {
+    None, ///< no rows
+    Few,  ///< ten rows (tests/support/few-rows.sql): students 20571 and 20572 as in the demo
+    Demo, ///< the demo catalog's 1,200 rows (db/demo/data.sql)
+};
+
+struct CatalogSetup {
+    Rows rows = Rows::Demo;
+    /// Entries the change log keeps; 0 keeps the shipped size.
+    long long changeLogSize = 0;
+};
+
+/// The shipped schema of a database, with the change log trimmed at another
+/// size when one is given. Throws std::runtime_error when it is and the
+/// schema does not trim the log where and as the change-log contract says.
+std::string schemaText(Db db, long long changeLogSize = 0);
+
+/// A catalog of a test's, on either database, and SQL run on it directly,
+/// bypassing the program's data layer (as another workstation would).
+class TestCatalog {
+public:
+    /// A fresh catalog: a new SQLite file in a temporary folder, or the test
+    /// cluster's ZEMT database emptied and made anew.
+    explicit TestCatalog(Db db, const CatalogSetup& setup = {});
+    /// An SQLite catalog file made elsewhere.
+    static TestCatalog sqliteFile(const std::string& path);
+
+    Db db() const { return db_; }
+    /// The SQLite file; empty for PostgreSQL.
+    const std::string& path() const { return path_; }
+    /// The connection string the program uses for it.
+    std::string connectionString() const;
+    void exec(const std::string& sql) const;
+    /// First column of the first row, as text ("" for null or no row).
+    std::string scalar(const std::string& sql) const;
+
+private:
+    TestCatalog(Db db, std::string path) : db_(db), path_(std::move(path)) {}
+    Db db_;
+    std::string path_;
+};
 
 /// Path and text of a file below the source tree (e.g. "db/sqlite/schema.sql").
 std::string sourceFilePath(const std::string& relativePath);
@@ -55,6 +108,8 @@ private:
 };
 
 /// Runs SQL text on a catalog directly, bypassing the program's data layer.
+/// PostgreSQL's runs on one connection kept for the process, which each call
+/// finds as a new session would.
 void execSqlite(const std::string& path, const std::string& sql);
 void execPostgres(const std::string& sql);
 
