@@ -1,7 +1,7 @@
 // Opening, moving, reading and refreshing data sets on both databases.
 #include "DbFixture.h"
+#include "tests/support/Commands.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -324,9 +324,9 @@ void dropOurConnections() {
 }
 
 void restartServer() {
-    const std::string command = "runuser -u postgres -- /usr/lib/postgresql/15/bin/pg_ctl -D " +
-                                pgSocketDir() + "/data -m fast -w restart >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NO_THROW(testsupport::runCommand(
+        "runuser", {"-u", "postgres", "--", "/usr/lib/postgresql/15/bin/pg_ctl", "-D",
+                    pgSocketDir() + "/data", "-m", "fast", "-w", "restart"}));
 }
 
 TEST_P(ReconnectTest, TheOperationAfterADroppedConnectionConnectsAgain) {

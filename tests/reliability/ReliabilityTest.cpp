@@ -1,11 +1,11 @@
 // The whole program under hostile input and faults, on both databases.
+#include "tests/support/Commands.h"
 #include "tests/ui/WindowSetFixture.h"
 #include "ui/dialogs/Unit4.h"
 #include "ui/sql/SqlText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdlib>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -240,14 +240,16 @@ TEST_F(WindowSetTest, MissingCatalogFileGivesAClearErrorAndTheProgramGoesOn) {
 
 TEST_F(WindowSetTest, ReadOnlyCatalogFileIsReadButRefusesWritesWithTheDatabaseMessage) {
     // Root writes through file permissions; the immutable attribute stops it too.
-    const std::string protect = geteuid() == 0 ? "chattr +i '" + catalogPath + "' 2>/dev/null"
-                                               : "chmod a-w '" + catalogPath + "'";
-    if (std::system(protect.c_str()) != 0)
+    const bool isProtected =
+        geteuid() == 0 ? testsupport::tryCommand("chattr", {"+i", catalogPath}).succeeded()
+                       : testsupport::tryCommand("chmod", {"a-w", catalogPath}).succeeded();
+    if (!isProtected)
         GTEST_SKIP() << "cannot make the catalog file read-only here";
     struct Unprotect {
         std::string path;
         ~Unprotect() {
-            std::system(("chattr -i '" + path + "' 2>/dev/null; chmod u+w '" + path + "'").c_str());
+            testsupport::tryCommand("chattr", {"-i", path});
+            testsupport::tryCommand("chmod", {"u+w", path});
         }
     } unprotect{catalogPath};
 

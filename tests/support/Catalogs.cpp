@@ -1,4 +1,5 @@
 #include "tests/support/Catalogs.h"
+#include "tests/support/Commands.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -196,14 +197,10 @@ ClusterPlace clusterPlace() {
 
 void runClusterScript(const std::string& action, const ClusterPlace& place = clusterPlace(),
                       const std::vector<std::string>& settings = {}) {
-    const std::string script = sourceFilePath("tools/pg-test-cluster");
-    std::string command = "bash '" + script + "' " + action + " '" + place.host + "' " + place.port;
-    for (const std::string& setting : settings)
-        command += " '" + setting + "'";
-    if (action == "start")
-        command += " >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("pg-test-cluster " + action + " failed");
+    std::vector<std::string> arguments{sourceFilePath("tools/pg-test-cluster"), action, place.host,
+                                       place.port};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    runCommand("bash", arguments);
 }
 
 } // namespace
