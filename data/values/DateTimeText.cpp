@@ -142,13 +142,10 @@ std::string isoTime(std::int64_t micros) {
     return buf;
 }
 
-static std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
 std::string isoDateTime(std::int64_t micros) {
-    const std::int64_t days = floorDiv(micros, kMicrosPerDay);
-    return isoDate(days) + " " + isoTime(micros - days * kMicrosPerDay);
+    const std::chrono::microseconds moment{micros};
+    const auto days = std::chrono::floor<std::chrono::days>(moment);
+    return isoDate(days.count()) + " " + isoTime((moment - days).count());
 }
 
 namespace {

@@ -32,6 +32,8 @@ char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
 /// then the simple case folding, so that final sigma, the capital sharp s
 /// and the dotted capital I meet their small letters.
 char32_t foldCodePoint(char32_t c) {
+    if (c < 0x80) // most names are ASCII: no call into the library for them
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
     if (isRaw(c))
         return c;
     return static_cast<char32_t>(
