@@ -17,7 +17,6 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {

@@ -3,7 +3,6 @@
 // through the seam and recorded.
 #include "app/WindowSet.h"
 #include "data/module/Unit3.h"
-#include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
 #include "tests/support/Catalogs.h"
 #include "tests/support/MessageBoxes.h"
