@@ -4,17 +4,19 @@
 #include "data/values/DateTimeText.h"
 #include "data/values/FormatSettings.h"
 
-#include <cstdio>
+#include <charconv>
 
 using namespace zemt::data;
 
 namespace {
 
 // General form with up to 15 significant digits, "1E20" rather than "1e+20".
+// The digits come locale-free; the separator is the program's own, whatever
+// the workstation's LC_NUMERIC says.
 std::string generalNumber(double v) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    std::string s = buf;
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
+    std::string s(buf, end);
     const auto e = s.find('e');
     if (e != std::string::npos) {
         std::string mantissa = s.substr(0, e);

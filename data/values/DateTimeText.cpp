@@ -3,33 +3,35 @@
 #include "data/values/Names.h"
 
 #include <cctype>
-#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace zemt::data {
 
-// Howard Hinnant's civil-calendar algorithms.
-std::int64_t daysFromCivil(int year, int month, int day) {
-    const std::int64_t y = year - (month <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t mp = (month + 9) % 12;
-    const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+namespace {
+
+std::chrono::year_month_day civilDate(int year, int month, int day) {
+    return std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+           std::chrono::day{static_cast<unsigned>(day)};
 }
 
-void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+std::chrono::sys_days dayNumber(std::int64_t days) {
+    return std::chrono::sys_days{std::chrono::days{days}};
+}
+
+} // namespace
+
+std::int64_t daysFromCivil(int year, int month, int day) {
+    return std::chrono::sys_days{civilDate(year, month, day)}.time_since_epoch().count();
+}
+
+void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
+    const std::chrono::year_month_day date{dayNumber(days)};
+    year = int(date.year());
+    month = int(unsigned(date.month()));
+    day = int(unsigned(date.day()));
 }
 
 namespace {
@@ -50,11 +52,8 @@ bool readNumber(std::string_view text, size_t& pos, size_t digits, int& out) {
 }
 
 bool validDate(int y, int m, int d) {
-    if (m < 1 || m > 12 || d < 1)
-        return false;
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= lengths[m - 1] + (m == 2 && leap ? 1 : 0);
+    // chrono's day and month keep only small numbers: range first.
+    return m >= 1 && m <= 12 && d >= 1 && d <= 31 && civilDate(y, m, d).ok();
 }
 
 std::optional<std::int64_t> readDate(std::string_view text, size_t& pos) {
@@ -143,33 +142,48 @@ std::string isoTime(std::int64_t micros) {
     return buf;
 }
 
-static std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
 std::string isoDateTime(std::int64_t micros) {
-    const std::int64_t days = floorDiv(micros, kMicrosPerDay);
-    return isoDate(days) + " " + isoTime(micros - days * kMicrosPerDay);
+    const std::chrono::microseconds moment{micros};
+    const auto days = std::chrono::floor<std::chrono::days>(moment);
+    return isoDate(days.count()) + " " + isoTime((moment - days).count());
 }
 
 namespace {
 
-/// The parts of a date and time of day that conversions print.
-struct Moment {
-    int year, month, day, hour, minute, second;
-};
+/// A date and time of day as the C library's formatter takes them.
+std::tm brokenDown(std::int64_t days, std::int64_t micros) {
+    using namespace std::chrono;
+    const sys_days day = dayNumber(days);
+    const year_month_day date{day};
+    const std::int64_t secs = micros / kMicrosPerSecond;
+    std::tm t{};
+    t.tm_year = int(date.year()) - 1900;
+    t.tm_mon = int(unsigned(date.month())) - 1;
+    t.tm_mday = int(unsigned(date.day()));
+    t.tm_wday = int(weekday{day}.c_encoding());
+    t.tm_yday = int((day - sys_days{date.year() / January / 1}).count());
+    t.tm_hour = int(secs / 3600);
+    t.tm_min = int(secs / 60 % 60);
+    t.tm_sec = int(secs % 60);
+    t.tm_isdst = -1;
+    return t;
+}
 
-/// How one conversion is written: its flag ('-' no padding, '_' blanks,
-/// '0' zeros, '^' upper case), or 0 for the conversion's own padding.
-void appendNumber(std::string& out, int value, int width, char ownPad, char flag) {
-    const char pad = flag == '_' ? ' ' : flag == '0' ? '0' : ownPad;
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    if (flag != '-')
-        while (static_cast<int>(digits.size()) < width)
-            digits.insert(digits.begin(), pad);
-    if (value < 0)
-        digits.insert(digits.begin(), '-');
-    out += digits;
+void appendStrftime(std::string& out, const std::string& pattern, const std::tm& t) {
+    if (pattern.empty())
+        return;
+    // strftime answers 0 both for an empty text and for a buffer too small:
+    // a leading mark tells the two apart.
+    const std::string marked = "#" + pattern;
+    constexpr std::size_t kLongestText = 1 << 20;
+    for (std::size_t size = 64 + 4 * marked.size(); size <= kLongestText; size *= 2) {
+        std::string buffer(size, '\0');
+        const std::size_t length = std::strftime(buffer.data(), size, marked.c_str(), &t);
+        if (length > 0) {
+            out.append(buffer, 1, length - 1);
+            return;
+        }
+    }
 }
 
 void appendWord(std::string& out, const std::string& word, char flag, bool lower) {
@@ -182,116 +196,76 @@ void appendWord(std::string& out, const std::string& word, char flag, bool lower
         out += word;
 }
 
-void appendPattern(std::string& out, const std::string& pattern, const Moment& t,
+/// A time of day has no zone: %Z and %z give nothing, and a blank that
+/// would stand beside nothing goes with them.
+void dropZone(std::string& out, const std::string& pattern, std::size_t& i) {
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    else if (out.empty() && i + 1 < pattern.size() && pattern[i + 1] == ' ')
+        ++i;
+}
+
+bool isFlag(char c) {
+    return c == '-' || c == '_' || c == '0' || c == '^' || c == '#';
+}
+
+// The C library formats every conversion but the ones whose text the
+// settings give (%p, %P, %r) and the zone, which a time of day lacks.
+void appendPattern(std::string& out, const std::string& pattern, const std::tm& t,
                    const TFormatSettings& settings, bool insideAmPm) {
-    const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%' || i + 1 == pattern.size()) {
-            out += pattern[i];
+    std::string pending;
+    const auto flush = [&] {
+        appendStrftime(out, pending, t);
+        pending.clear();
+    };
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            pending += pattern[i];
             continue;
         }
-        ++i;
+        if (i + 1 == pattern.size()) {
+            pending += "%%";
+            continue;
+        }
+        const std::size_t start = i++;
         char flag = 0;
-        while (i + 1 < pattern.size() &&
-               (pattern[i] == '-' || pattern[i] == '_' || pattern[i] == '0' || pattern[i] == '^' ||
-                pattern[i] == '#'))
+        while (i + 1 < pattern.size() && isFlag(pattern[i]))
             flag = pattern[i++];
-        // Alternative eras and digits: the plain form serves.
+        while (i + 1 < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i])))
+            ++i;
         if (i + 1 < pattern.size() && (pattern[i] == 'E' || pattern[i] == 'O'))
             ++i;
         switch (pattern[i]) {
-        case 'd':
-            appendNumber(out, t.day, 2, '0', flag);
-            break;
-        case 'e':
-            appendNumber(out, t.day, 2, ' ', flag);
-            break;
-        case 'm':
-            appendNumber(out, t.month, 2, '0', flag);
-            break;
-        case 'Y':
-            appendNumber(out, t.year, 4, '0', flag);
-            break;
-        case 'y':
-            appendNumber(out, ((t.year % 100) + 100) % 100, 2, '0', flag);
-            break;
-        case 'C':
-            appendNumber(out, t.year / 100, 2, '0', flag);
-            break;
-        case 'H':
-            appendNumber(out, t.hour, 2, '0', flag);
-            break;
-        case 'k':
-            appendNumber(out, t.hour, 2, ' ', flag);
-            break;
-        case 'I':
-            appendNumber(out, hour12, 2, '0', flag);
-            break;
-        case 'l':
-            appendNumber(out, hour12, 2, ' ', flag);
-            break;
-        case 'M':
-            appendNumber(out, t.minute, 2, '0', flag);
-            break;
-        case 'S':
-            appendNumber(out, t.second, 2, '0', flag);
-            break;
         case 'p':
         case 'P':
-            appendWord(out, t.hour < 12 ? settings.TimeAMString : settings.TimePMString, flag,
+            flush();
+            appendWord(out, t.tm_hour < 12 ? settings.TimeAMString : settings.TimePMString, flag,
                        pattern[i] == 'P');
             break;
-        case 'D':
-            appendPattern(out, "%m/%d/%y", t, settings, insideAmPm);
-            break;
-        case 'F':
-            appendPattern(out, "%Y-%m-%d", t, settings, insideAmPm);
-            break;
-        case 'T':
-            appendPattern(out, "%H:%M:%S", t, settings, insideAmPm);
-            break;
-        case 'R':
-            appendPattern(out, "%H:%M", t, settings, insideAmPm);
-            break;
         case 'r':
+            flush();
             // A 12-hour pattern that names %r itself means the plain one.
             appendPattern(out, insideAmPm ? "%I:%M:%S %p" : settings.TimeAmPmFormat, t, settings,
                           true);
             break;
         case 'Z':
         case 'z':
-            if (!out.empty() && out.back() == ' ')
-                out.pop_back();
-            else if (out.empty() && i + 1 < pattern.size() && pattern[i + 1] == ' ')
-                ++i;
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case '%':
-            out += '%';
+            flush();
+            dropZone(out, pattern, i);
             break;
         default:
-            break;
+            pending.append(pattern, start, i + 1 - start);
         }
     }
+    flush();
 }
 
 } // namespace
 
 std::string formatPattern(const std::string& pattern, std::int64_t days, std::int64_t micros,
                           const TFormatSettings& settings) {
-    Moment t{};
-    civilFromDays(days, t.year, t.month, t.day);
-    const int secs = int(micros / kMicrosPerSecond);
-    t.hour = secs / 3600;
-    t.minute = secs / 60 % 60;
-    t.second = secs % 60;
     std::string out;
-    appendPattern(out, pattern, t, settings, false);
+    appendPattern(out, pattern, brokenDown(days, micros), settings, false);
     return out;
 }
 

@@ -29,10 +29,10 @@ std::string isoDate(std::int64_t days);
 std::string isoTime(std::int64_t micros);
 std::string isoDateTime(std::int64_t micros);
 
-/// Formats a date and time of day with a strftime-style pattern: the
-/// conversions of dates and times of day, with the flags - _ 0 ^ and the
-/// modifiers E and O; %r, %p and %P as the settings give them. A time of day
-/// has no zone: %Z and %z give nothing, and a blank beside them goes too.
+/// Formats a date and time of day with a strftime pattern, through the C
+/// library's strftime in the current LC_TIME locale; %r, %p and %P as the
+/// settings give them. A time of day has no zone: %Z and %z give nothing,
+/// and a blank beside them goes too.
 std::string formatPattern(const std::string& pattern, std::int64_t days, std::int64_t micros,
                           const TFormatSettings& settings = FormatSettings());
 /// Reads a date typed in the pattern's order of day, month and year.

@@ -7,8 +7,9 @@
 namespace zemt::data {
 
 /// Equality without regard to case, as names are compared. Names are UTF-8;
-/// Latin (with Latin-1 and Latin Extended-A) and Cyrillic letters fold to
-/// lower case, and bytes that are not valid UTF-8 compare as they are.
+/// every letter folds to one small letter as Unicode's simple case rules give
+/// it (a letter never becomes two), and bytes that are not valid UTF-8
+/// compare as they are.
 bool sameName(std::string_view a, std::string_view b);
 
 /// The name folded to lower case as sameName folds it, for keys of maps and

@@ -8,17 +8,6 @@
 
 namespace controlstest {
 
-BoxAnswers::BoxAnswers(QMessageBox::StandardButton answer) : answer_(answer) {
-    setMessageBoxHook([this](const MessageBoxRequest& r) {
-        boxes_.push_back(r);
-        return answer_;
-    });
-}
-
-BoxAnswers::~BoxAnswers() {
-    setMessageBoxHook({});
-}
-
 StudentData::StudentData(int students) : path(testsupport::makeTempSqliteCatalog(false)) {
     static const char* names[] = {"Петров", "Иванова", "Сидоров", "Орлов", "Козлова"};
     std::string sql;

@@ -4,7 +4,7 @@
 #include "data/connection/TADOConnection.h"
 #include "data/dataset/TADOQuery.h"
 #include "data/dataset/TDataSource.h"
-#include "shell/MessageBoxes.h"
+#include "tests/support/MessageBoxes.h"
 
 #include <QWidget>
 #include <memory>
@@ -13,18 +13,7 @@
 
 namespace controlstest {
 
-/// Answers every message box with a chosen button and records what was asked.
-class BoxAnswers {
-public:
-    explicit BoxAnswers(QMessageBox::StandardButton answer = QMessageBox::Ok);
-    ~BoxAnswers();
-    void answerWith(QMessageBox::StandardButton answer) { answer_ = answer; }
-    const std::vector<MessageBoxRequest>& boxes() const { return boxes_; }
-
-private:
-    QMessageBox::StandardButton answer_;
-    std::vector<MessageBoxRequest> boxes_;
-};
+using BoxAnswers = testsupport::RecordedBoxes;
 
 /// A SQLite catalog holding `students` rows (Id_zach 101, 102, ...), with
 /// ADOQuery1 "select * from student <where>" and DataSource1 on it.

@@ -1,7 +1,6 @@
 // Opening, moving, reading and refreshing data sets on both databases.
 #include "DbFixture.h"
-
-#include <cstdlib>
+#include "tests/support/Commands.h"
 
 namespace {
 

@@ -104,6 +104,9 @@ TEST(DisplayText, ByColumnKindAndTheWorkstationsFormats) {
     EXPECT_EQ(parseDatePattern("%m/%d/%y", "09/05/26"), day);
     EXPECT_EQ(parseDatePattern("%d.%m.%Y", "5.9.2026"), day);
     EXPECT_FALSE(parseDatePattern("%d.%m.%Y", "31.02.2026"));
+    FormatSettings().ShortDateFormat = "%A %-e %B %Y, day %j";
+    EXPECT_EQ(formatDisplayText(T::ftDate, Variant::date(day)),
+              "Saturday 5 September 2026, day 248");
 }
 
 TEST(DisplayText, TimesInEveryLongTimeFormatALocaleMayHave) {
@@ -175,7 +178,7 @@ TEST(HeldRows, CellsNeedNoAllocationAndKindsWidenWhenNeeded) {
     EXPECT_EQ(rows.hash(7, 1), rows.hash(14, 1)); // both null
 }
 
-TEST(Names, CaseIsIgnoredForLatinAndCyrillicAndInvalidUtf8ComparesBytewise) {
+TEST(Names, CaseIsIgnoredInEveryScriptAndInvalidUtf8ComparesBytewise) {
     struct Case {
         const char* a;
         const char* b;
@@ -191,6 +194,13 @@ TEST(Names, CaseIsIgnoredForLatinAndCyrillicAndInvalidUtf8ComparesBytewise) {
         {"ÄÖÜÉ", "äöüé", true},
         {"ŁÓDŹ", "łódź", true},
         {"Straße", "STRASSE", false}, // one letter never folds to two
+        {"STRAẞE", "straße", true},
+        {"ΣΟΦΊΑ", "σοφία", true},
+        {"ΟΔΟΣ", "οδος", true}, // final sigma
+        {"ƁƊǄ", "ɓɗǆ", true},
+        {"ԱՐԱՄ", "արամ", true},
+        {"İ", "i", true},
+        {"I", "ı", false}, // dotless i is a letter of its own
         {"Комната", "Комнат", false},
         {"A\xFF", "a\xFF", true}, // the valid part still folds
         {"\xD0", "\xD0", true},   // a truncated sequence equals itself

@@ -1,12 +1,12 @@
 // The whole program under hostile input and faults, on both databases.
 #include "tests/support/BothDatabases.h"
+#include "tests/support/Commands.h"
 #include "tests/ui/WindowSetFixture.h"
 #include "ui/dialogs/Unit4.h"
 #include "ui/sql/SqlText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <unistd.h>
@@ -237,14 +237,12 @@ TEST_F(OperatorTest, AFaultyCatalogFileIsReportedInTheDatabasesWordsAndTheProgra
         {"a read-only file",
          // Root writes through file permissions; the immutable attribute stops it too.
          [&] {
-             const std::string protect = root ? "chattr +i '" + catalogPath + "' 2>/dev/null"
-                                              : "chmod a-w '" + catalogPath + "'";
-             return std::system(protect.c_str()) == 0;
+             return root ? tryCommand("chattr", {"+i", catalogPath}).succeeded()
+                         : tryCommand("chmod", {"a-w", catalogPath}).succeeded();
          },
          [&] {
-             std::system(
-                 ("chattr -i '" + catalogPath + "' 2>/dev/null; chmod u+w '" + catalogPath + "'")
-                     .c_str());
+             tryCommand("chattr", {"-i", catalogPath});
+             tryCommand("chmod", {"u+w", catalogPath});
          },
          true, "readonly"},
         {"a file that is not there",

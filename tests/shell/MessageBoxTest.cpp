@@ -2,35 +2,19 @@
 // through the test hook: what the operator sees in them.
 #include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
+#include "tests/support/MessageBoxes.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+using testsupport::whenBoxShown;
 
-/// Closes the box once it is shown, as Escape does, then runs `look` on it.
-/// Closing comes first: a failed check must not leave the box waiting for an
-/// answer that never comes. The box stays alive until its exec() returns,
-/// which happens only after this callback is done.
-void whenBoxShown(std::function<void(QMessageBox&)> look) {
-    QTimer::singleShot(0, [look] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr) << "no box shown";
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr) << "the modal window is no message box";
-        look(*box);
-    });
-}
+namespace {
 
 /// A desktop theme that lays dialog buttons out in its own order.
 class ThemeLayout : public QProxyStyle {

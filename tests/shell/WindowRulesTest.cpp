@@ -4,6 +4,7 @@
 #include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
 #include "shell/TForm.h"
+#include "tests/support/MessageBoxes.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -33,17 +34,6 @@ protected:
     }
 };
 
-struct RecordedBoxes {
-    std::vector<MessageBoxRequest> boxes;
-    RecordedBoxes() {
-        setMessageBoxHook([this](const MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return QMessageBox::Ok;
-        });
-    }
-    ~RecordedBoxes() { setMessageBoxHook({}); }
-};
-
 Dialog* MainDialog = nullptr;
 Dialog* OtherDialog = nullptr;
 
@@ -61,7 +51,7 @@ TEST(WindowRules, ShowingAVisibleWindowModallyFails) {
 }
 
 TEST(WindowRules, ErrorInModalHandlerIsShownAndDialogStaysModal) {
-    RecordedBoxes recorded;
+    testsupport::RecordedBoxes recorded(QMessageBox::Ok);
     Dialog owner;
     owner.Show();
     Dialog dialog;
@@ -79,11 +69,11 @@ TEST(WindowRules, ErrorInModalHandlerIsShownAndDialogStaysModal) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(owner.isEnabled());
     EXPECT_EQ(dialog.closes, 1);
-    ASSERT_EQ(recorded.boxes.size(), 1u);
-    EXPECT_EQ(recorded.boxes[0].text,
+    ASSERT_EQ(recorded.boxes().size(), 1u);
+    EXPECT_EQ(recorded.boxes()[0].text,
               "ADOQuery1: Cannot perform this operation on a closed dataset.");
-    EXPECT_EQ(recorded.boxes[0].caption, Application->Title());
-    EXPECT_EQ(recorded.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(recorded.boxes()[0].caption, Application->Title());
+    EXPECT_EQ(recorded.boxes()[0].icon, QMessageBox::Critical);
 }
 
 struct Unbuildable : TForm {
@@ -98,9 +88,9 @@ TEST(WindowRules, VariableIsClearedWhenConstructionFails) {
 }
 
 TEST(WindowRules, AbortShowsNothing) {
-    RecordedBoxes recorded;
+    testsupport::RecordedBoxes recorded(QMessageBox::Ok);
     Application->HandleException(EAbort(""));
-    EXPECT_TRUE(recorded.boxes.empty());
+    EXPECT_TRUE(recorded.boxes().empty());
 }
 
 TEST(WindowRules, ClosingAWindowHidesItAndClosingTheMainFormEndsTheRun) {

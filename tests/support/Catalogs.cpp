@@ -1,4 +1,5 @@
 #include "tests/support/Catalogs.h"
+#include "tests/support/Commands.h"
 
 #include "data/connection/ChangeLogContract.h"
 
@@ -155,14 +156,10 @@ void runClusterScript(const std::string& action, const ClusterPlace& place = clu
                       const std::vector<std::string>& settings = {}) {
     // The server goes away or comes back elsewhere: the kept connection is of no use.
     cachedPg().drop();
-    const std::string script = sourceFilePath("tools/pg-test-cluster");
-    std::string command = "bash '" + script + "' " + action + " '" + place.host + "' " + place.port;
-    for (const std::string& setting : settings)
-        command += " '" + setting + "'";
-    if (action == "start")
-        command += " >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("pg-test-cluster " + action + " failed");
+    std::vector<std::string> arguments{sourceFilePath("tools/pg-test-cluster"), action, place.host,
+                                       place.port};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    runCommand("bash", arguments);
 }
 
 /// Replaces each of `count` occurrences of `from` by `to`; throws unless

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -288,10 +289,18 @@ TEST_F(ChartTest, PaintsTheDemoCatalogIntoAnImage) {
     }
 }
 
-/// Records what a widget tells assistive technology while one listens. With
-/// no assistive technology (the offscreen platform) Qt sends nothing, and
-/// only a run on a desktop with an accessibility bus (or under X with
-/// QT_LINUX_ACCESSIBILITY_ALWAYS_ON) sees the events.
+/// Whether assistive technology listens. Qt tells it nothing on the offscreen
+/// platform; under run-with-accessibility-bus the bridge to the bus comes up
+/// once the event loop has run a little.
+bool assistiveTechnologyListens() {
+    QElapsedTimer waited;
+    waited.start();
+    while (!QAccessible::isActive() && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    return QAccessible::isActive();
+}
+
+/// Records what a widget tells assistive technology.
 class AccessibilityEvents {
 public:
     explicit AccessibilityEvents(QObject* watched) {
@@ -306,7 +315,6 @@ public:
     AccessibilityEvents(const AccessibilityEvents&) = delete;
     AccessibilityEvents& operator=(const AccessibilityEvents&) = delete;
 
-    static bool heard() { return QAccessible::isActive(); }
     std::vector<QAccessible::Event> kinds;
 
 private:
@@ -331,6 +339,8 @@ QStringList accessibleRows(QAccessibleTableInterface* table) {
 // What a screen reader reads: a table named by the chart's title, a row per
 // bar with the room and its places, replaced whenever the bars are.
 TEST_F(ChartTest, AssistiveTechnologyReadsTheBarsAsATableOfRoomsAndPlaces) {
+    ASSERT_TRUE(assistiveTechnologyListens())
+        << "no accessibility bus: run under tests/ui/run-with-accessibility-bus";
     AccessibilityEvents events(form->DBChart1);
     QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(form->DBChart1);
     ASSERT_NE(chart, nullptr);
@@ -343,30 +353,20 @@ TEST_F(ChartTest, AssistiveTechnologyReadsTheBarsAsATableOfRoomsAndPlaces) {
     EXPECT_EQ(table->columnDescription(1), QStringLiteral("Кол-во мест"));
     EXPECT_EQ(table->rowCount(), 0);
 
-    sortBy("ORDER BY id_room ASC");
-    ASSERT_EQ(table->rowCount(), roomCount());
-    const QString firstBefore = table->cellAt(0, 0)->text(QAccessible::Name);
+    // Three rooms of the demo catalog and the one with no place count.
+    const std::string fewRooms = "WHERE id_room < 104 OR id_room = 9001 ";
+    sortBy(fewRooms + "ORDER BY id_room ASC");
+    EXPECT_EQ(accessibleRows(table), (QStringList{"101=3", "102=4", "103=3", "9001="}));
     events.kinds.clear();
-    sortBy("ORDER BY id_room DESC");
-    if (AccessibilityEvents::heard()) {
-        EXPECT_EQ(events.kinds, (std::vector<QAccessible::Event>{QAccessible::TableModelChanged,
-                                                                 QAccessible::TableModelChanged}))
-            << "emptied by the close, filled by the open";
-    }
-    EXPECT_NE(table->cellAt(0, 0)->text(QAccessible::Name), firstBefore) << "read anew";
-    ASSERT_EQ(table->rowCount(), roomCount());
-    QStringList expected;
-    for (const TChartValue& p : bars().points())
-        expected << QString::fromStdString(p.label) + "=" +
-                        (p.isNull ? QString() : formatChartValue(p.y));
-    EXPECT_EQ(accessibleRows(table), expected);
-    EXPECT_EQ(expected.front(), "9001=") << "a room with no place count reads as no places";
-    EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name),
-              QString::fromStdString(testsupport::queryScalarSqlite(
-                  catalog, "select kol_mest from room where id_room=" + bars().point(1).label)));
+    sortBy(fewRooms + "ORDER BY id_room DESC");
+    EXPECT_EQ(events.kinds, (std::vector<QAccessible::Event>{QAccessible::TableModelChanged,
+                                                             QAccessible::TableModelChanged}))
+        << "emptied by the close, filled by the open";
+    EXPECT_EQ(accessibleRows(table), (QStringList{"9001=", "103=3", "102=4", "101=3"}))
+        << "read anew; a room with no place count reads as no places";
 
     // The cells are the table's children, after the two column titles.
-    EXPECT_EQ(chart->childCount(), 2 * (roomCount() + 1));
+    EXPECT_EQ(chart->childCount(), 2 * (4 + 1));
     EXPECT_EQ(chart->child(1)->text(QAccessible::Name), QStringLiteral("Кол-во мест"));
     QAccessibleInterface* cell = table->cellAt(2, 1);
     EXPECT_EQ(cell->role(), QAccessible::Cell);
@@ -378,16 +378,12 @@ TEST_F(ChartTest, AssistiveTechnologyReadsTheBarsAsATableOfRoomsAndPlaces) {
     events.kinds.clear();
     rooms->Close();
     EXPECT_EQ(table->rowCount(), 0);
-    if (AccessibilityEvents::heard()) {
-        EXPECT_EQ(events.kinds, std::vector<QAccessible::Event>{QAccessible::TableModelChanged});
-    }
+    EXPECT_EQ(events.kinds, std::vector<QAccessible::Event>{QAccessible::TableModelChanged});
 
     events.kinds.clear();
     form->DBChart1->setTitleText({"Места", ""});
     EXPECT_EQ(chart->text(QAccessible::Name), QStringLiteral("Места"));
-    if (AccessibilityEvents::heard()) {
-        EXPECT_EQ(events.kinds, std::vector<QAccessible::Event>{QAccessible::NameChanged});
-    }
+    EXPECT_EQ(events.kinds, std::vector<QAccessible::Event>{QAccessible::NameChanged});
 }
 
 /// Rows of an image that hold a pixel of the title's blue.

@@ -8,6 +8,7 @@
 #include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
 #include "shell/TForm.h"
+#include "tests/support/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,25 +53,16 @@ TEST(Translations, QtsOwnTextsAreRussian) {
 
 TEST(Translations, ConfirmationAndErrorBoxesKeepTheirEnglish) {
     QStringList seen;
-    // Close first, then check: a failed check must not leave the box open.
-    auto look = [&seen] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr) << "no box shown";
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr) << "the modal window is no message box";
-        seen << box->windowTitle() << box->text();
-        for (QAbstractButton* b : box->buttons())
+    auto look = [&seen](QMessageBox& box) {
+        seen << box.windowTitle() << box.text();
+        for (QAbstractButton* b : box.buttons())
             seen << b->text();
     };
-    QTimer::singleShot(0, look);
+    testsupport::whenBoxShown(look);
     confirmDeleteRecord();
     EXPECT_EQ(seen, (QStringList{"Confirm", "Delete record?", "OK", "Cancel"}));
     seen.clear();
-    QTimer::singleShot(0, look);
+    testsupport::whenBoxShown(look);
     showErrorBox(QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset."),
                  QStringLiteral("Project1"));
     EXPECT_EQ(seen.back(), QStringLiteral("OK"));

@@ -3,9 +3,9 @@
 // through the seam and recorded.
 #include "app/WindowSet.h"
 #include "data/module/Unit3.h"
-#include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
 #include "tests/support/Catalogs.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/ui/TestApplication.h"
 #include "ui/main/Unit2.h"
 
@@ -19,14 +19,6 @@
 class WindowSetTest : public testing::Test {
 protected:
     void SetUp() override {
-        setMessageBoxHook([this](const MessageBoxRequest& box) {
-            boxes.push_back(box);
-            if (answers.empty())
-                return box.defaultButton;
-            const auto answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
         CreateWindowSet(*Application);
         catalogPath = testsupport::makeTempSqliteCatalog();
         useCatalog(testsupport::sqliteConnectionString(catalogPath));
@@ -36,7 +28,6 @@ protected:
         Application->DestroyComponents();
         if (Application->Terminated())
             restartApplication();
-        setMessageBoxHook({});
     }
     void useCatalog(const std::string& connectionString) {
         DataModule3->ADOConnection1->setConnectionString(connectionString);
@@ -68,6 +59,7 @@ protected:
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     std::string catalogPath;
-    std::vector<MessageBoxRequest> boxes;
-    std::deque<QMessageBox::StandardButton> answers;
+    testsupport::RecordedBoxes recorded;
+    std::vector<MessageBoxRequest>& boxes = recorded.boxes();
+    std::deque<QMessageBox::StandardButton>& answers = recorded.answers();
 };
