@@ -133,6 +133,53 @@ TEST(ProjectFile, DamagedBodyIsAnErrorNeverACrash) {
     EXPECT_NE(unknownView.find("unknown data view \"Payments\""), std::string::npos) << unknownView;
 }
 
+// Texts are written as UTF-8; bytes that are not UTF-8 are damage to report,
+// not something to show as replacement characters.
+TEST(ProjectFile, TextsThatAreNotUtf8AreDamage) {
+    const QByteArray marker("MARKER-TEXT");
+    Project project = projectFromJson(shippedLayoutJson());
+    project.reports[0].bands[0].items[0].text = QString::fromLatin1(marker);
+    const QByteArray projectBytes = encodeProject(project);
+    ReportPages pages;
+    pages.fonts.push_back(FontSpec());
+    PageItem text;
+    text.text = QString::fromLatin1(marker);
+    pages.pages.push_back({{text}});
+    const QByteArray snapshotBytes = encodeSnapshot(pages);
+    ASSERT_TRUE(projectBytes.contains(marker) && snapshotBytes.contains(marker));
+
+    const char* const invalid[] = {
+        "\x80",             // a continuation byte alone
+        "\xD0",             // a sequence cut short
+        "\xC0\xAF",         // an overlong "/"
+        "\xED\xA0\x80",     // a surrogate half
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
+        "\xFF",
+    };
+    for (const char* bad : invalid) {
+        // Same length as the marker, so that the length before it still holds.
+        QByteArray replacement = "a" + QByteArray(bad);
+        replacement += QByteArray(marker.size() - replacement.size(), 'a');
+        const std::string inProject =
+            decodeError(QByteArray(projectBytes).replace(marker, replacement));
+        EXPECT_EQ(inProject.rfind("Report project \"p.rpj\" is damaged: a text is not valid UTF-8 "
+                                  "(at byte ",
+                                  0),
+                  0u)
+            << inProject;
+        try {
+            decodeSnapshot(QByteArray(snapshotBytes).replace(marker, replacement),
+                           QStringLiteral("r.rsf"));
+            ADD_FAILURE() << "snapshot read without an error";
+        } catch (const EReportError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "Report snapshot \"r.rsf\" is damaged: a text is not valid UTF-8", 0),
+                      0u)
+                << e.what();
+        }
+    }
+}
+
 TEST(ProjectFile, AnOversizedFileIsRefusedBeforeItIsRead) {
     QTemporaryDir dir;
     QFile sparse(dir.filePath("sparse.rpj"));
