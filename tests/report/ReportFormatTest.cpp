@@ -6,6 +6,7 @@
 #include "report/files/Snapshot.h"
 #include "report/model/ReportErrors.h"
 #include "report/output/ReportOutput.h"
+#include "report/output/ReportSpooler.h"
 #include "report/output/ReportSystem.h"
 #include "tools/rpjmake/LayoutJson.h"
 
@@ -515,6 +516,43 @@ TEST(OutputRules, FileNamesGetTheFormatsExtensionWhenTheyHaveNoDot) {
         EXPECT_EQ(reportOutputFileName(QString::fromUtf8(c.typed), c.format),
                   QString::fromUtf8(c.expected))
             << c.typed;
+}
+
+// A driver's filter that fails, cannot start or never ends is an error of
+// its own, and the half-written output goes.
+TEST(OutputRules, PrinterFilterFailuresAreErrorsAndLeaveNoFile) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* script; ///< the filter's text; null: no such program
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\necho partial\nsleep 600\n",
+         "Printer \"Laser\" took longer than 0.5 s to render the pages. Nothing was printed"},
+        {"#!/bin/sh\necho partial\nexit 3\n",
+         "Printer \"Laser\" could not render the pages. Nothing was printed"},
+        {nullptr, "Printer \"Laser\" has no driver program"},
+    };
+    for (const Case& c : cases) {
+        const QString filter = dir.filePath(QStringLiteral("filter"));
+        QFile::remove(filter);
+        if (c.script) {
+            QFile file(filter);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.script);
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const QString out = dir.filePath(QStringLiteral("out.prn"));
+        try {
+            runPrinterFilter(QStringLiteral("Laser"), filter, {}, out,
+                             std::chrono::milliseconds(500));
+            ADD_FAILURE() << "no error for " << (c.script ? c.script : "a missing program");
+        } catch (const EReportError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(out)) << c.expected;
+    }
 }
 
 TEST(OutputRules, PageSelections) {
