@@ -6,36 +6,15 @@
 #include "report/output/ReportLock.h"
 #include "report/output/ReportSystem.h"
 #include "tests/support/Catalogs.h"
+#include "tests/support/PdfTools.h"
 #include "ui/main/Form2Reports.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
-
-/// What a command-line PDF tool prints. A tool that cannot start, crashes or
-/// exits with an error is reported as such, not read as an empty document.
-QString toolOutput(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    const bool finished = p.waitForFinished(60000);
-    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-                      << (finished ? "exit code " + std::to_string(p.exitCode())
-                                   : p.errorString().toStdString())
-                      << " " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString& file) {
-    return toolOutput(QStringLiteral("pdftotext"),
-                      {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
 
 class ReportOverCatalog : public ::testing::Test {
 protected:
@@ -71,7 +50,7 @@ TEST_F(ReportOverCatalog, ListClosedBeforeIsClosedAgainAndEveryStudentIsPrinted)
     EXPECT_EQ(module.DataSource1->State(), TDataSetState::dsInactive); // the grid stays empty
     EXPECT_FALSE(students.ControlsDisabled() || payments.ControlsDisabled());
 
-    const QString text = pdfText(pdf);
+    const QString text = testsupport::pdfText(pdf);
     for (const char* name :
          {"Петров", "Королёва", "O'Neil", "Александров", "Информационных технологий"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name;
@@ -108,7 +87,7 @@ TEST_F(ReportOverCatalog, ListOpenBeforeKeepsItsCurrentRowAndPaymentsOfEveryStud
     const int withPayments = std::stoi(
         testsupport::queryScalarSqlite(catalog, "select count(distinct Id_zach) from Platej"));
     ASSERT_GT(withPayments, 1);
-    const QString text = pdfText(pdf);
+    const QString text = testsupport::pdfText(pdf);
     EXPECT_GE(text.count(QStringLiteral("Дата платежа")), withPayments);
 }
 
