@@ -28,8 +28,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -362,6 +364,123 @@ TEST(Generator, DataViewIsItsFirstMatchAndAnUnknownViewIsAnError) {
                      "Report \"StudentPayments\" uses the unknown data view \"ReportConnection1\"");
     }
     EXPECT_FALSE(data.c1.isOpen());
+}
+
+LayoutItem layoutItem(ItemKind kind, QRectF rect, const QString& text = {}) {
+    LayoutItem item;
+    item.kind = kind;
+    item.x = rect.x();
+    item.y = rect.y();
+    item.width = rect.width();
+    item.height = rect.height();
+    item.text = text;
+    return item;
+}
+
+Band band(BandKind kind, double height, std::vector<LayoutItem> items) {
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    b.items = std::move(items);
+    return b;
+}
+
+/// A small page (100 x 60 mm, 10 mm margins, a 5 mm header) with framed
+/// student rows of 10 mm and a framed summary of 12 mm: a body of 35 mm,
+/// three rows to a page.
+Report framedReport() {
+    Report r;
+    r.name = QStringLiteral("Framed");
+    r.page = {100, 60, 10, 10, 10, 10};
+    LayoutItem frame = layoutItem(ItemKind::Box, {0, 0, 80, 10});
+    frame.penWidth = 0.5;
+    Band rows =
+        band(BandKind::Data, 10,
+             {layoutItem(ItemKind::DataField, {2, 2, 40, 6}, QStringLiteral("Fname")), frame,
+              layoutItem(ItemKind::Box, {70, 0, 50, 10})}); // cut at the right margin
+    rows.dataView = QStringLiteral("Students");
+    r.bands = {band(BandKind::PageHeader, 5, {}), rows,
+               band(BandKind::Summary, 12,
+                    {layoutItem(ItemKind::Text, {2, 3, 40, 6}, QStringLiteral("Итого по списку")),
+                     layoutItem(ItemKind::Box, {0, 0, 80, 12})})};
+    return r;
+}
+
+std::vector<QRectF> boxesOn(const ReportPage& page) {
+    std::vector<QRectF> out;
+    for (const PageItem& item : page.items)
+        if (item.kind == PageItem::Kind::Box)
+            out.push_back(item.rect);
+    return out;
+}
+
+// Frames are drawn where each row is, cut at the margin; the summary comes
+// once, right after the last row, or at the top of a page of its own when
+// it does not fit under it.
+TEST(Generator, FramedRowsAndTheSummaryAfterTheLastRow) {
+    struct Case {
+        int students;
+        int pages;
+        double summaryTop; ///< on the last page
+    };
+    for (const Case& c : {Case{2, 1, 35}, Case{3, 2, 15}}) {
+        MemoryDataSet students = makeStudents(c.students);
+        TReportDataSetConnection connection(QStringLiteral("ReportConnection1"), &students);
+        Project project;
+        project.dataViews = {{QStringLiteral("Students"), QStringLiteral("ReportConnection1")}};
+        ReportGenerator gen(project, framedReport());
+        ASSERT_EQ(gen.run(), ReportGenerator::Status::Done);
+        gen.restoreConnections();
+        const ReportPages& pages = gen.pages();
+        ASSERT_EQ(pages.pageCount(), c.pages) << c.students;
+
+        std::vector<QRectF> expected;
+        for (int row = 0; row < std::min(c.students, 3); ++row) {
+            const double top = 15 + 10 * row;
+            expected.push_back(QRectF(10, top, 80, 10));
+            expected.push_back(QRectF(80, top, 10, 10));
+        }
+        const QRectF summaryFrame(10, c.summaryTop, 80, 12);
+        if (c.pages == 1)
+            expected.push_back(summaryFrame);
+        EXPECT_EQ(boxesOn(pages.pages.front()), expected) << c.students;
+        if (c.pages == 2) {
+            EXPECT_EQ(boxesOn(pages.pages.back()), std::vector<QRectF>{summaryFrame});
+        }
+
+        for (int p = 0; p < c.pages; ++p)
+            EXPECT_EQ(pageTexts(pages, p).count(QStringLiteral("Итого по списку")),
+                      p == c.pages - 1 ? 1 : 0)
+                << c.students << " page " << p;
+
+        // Painted: the frame's left edge is drawn, its inside is not filled.
+        QImage image(400, 240, QImage::Format_RGB32); // 4 pixels to the millimetre
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            pages.paint(0, painter, QRectF(0, 0, 400, 240));
+        }
+        EXPECT_LT(qGray(image.pixel(40, 80)), 128) << "left edge of the first frame";
+        EXPECT_EQ(qGray(image.pixel(240, 64)), 255) << "inside the first frame";
+    }
+
+    // In the PDF the summary follows the last student, on the last page.
+    MemoryDataSet students = makeStudents(3);
+    TReportDataSetConnection connection(QStringLiteral("ReportConnection1"), &students);
+    Project project;
+    project.dataViews = {{QStringLiteral("Students"), QStringLiteral("ReportConnection1")}};
+    ReportGenerator gen(project, framedReport());
+    ASSERT_EQ(gen.run(), ReportGenerator::Status::Done);
+    gen.restoreConnections();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("framed.pdf"));
+    writePdf(gen.pages(), pdf);
+    const QStringList pdfPagesText = pdfText(pdf).split(u'\f');
+    ASSERT_GE(pdfPagesText.size(), 2);
+    EXPECT_TRUE(pdfPagesText[0].contains(QStringLiteral("O'Neil")));
+    EXPECT_FALSE(pdfPagesText[0].contains(QStringLiteral("Итого")));
+    EXPECT_TRUE(pdfPagesText[1].contains(QStringLiteral("Итого по списку")))
+        << pdfPagesText[1].toStdString();
 }
 
 TEST(Output, PdfHoldsTheCyrillicTextsAndPrintingMakesTheCopies) {
