@@ -31,6 +31,15 @@ QString formatNumber(const TReportValue& v, const QString& format) {
     return text.replace(u'.', separator);
 }
 
+/// How many details each data row has.
+std::vector<std::uint32_t> detailCounts(const std::vector<const DetailRows::Group*>& groups) {
+    std::vector<std::uint32_t> counts;
+    counts.reserve(groups.size());
+    for (const DetailRows::Group* group : groups)
+        counts.push_back(group ? group->count : 0);
+    return counts;
+}
+
 } // namespace
 
 ReportGenerator::ReportGenerator(const Project& project, const Report& report)
@@ -384,12 +393,8 @@ ReportGenerator::Status ReportGenerator::run() {
         const std::vector<const DetailRows::Group*> groups =
             block.data ? readGroups(master, masterKey, detailRows)
                        : std::vector<const DetailRows::Group*>();
-        std::vector<std::uint32_t> detailCounts;
-        detailCounts.reserve(groups.size());
-        for (const DetailRows::Group* group : groups)
-            detailCounts.push_back(group ? group->count : 0);
-        emitPages(planPages(pageRules(block), detailCounts), block, master, details, detailRows,
-                  groups);
+        emitPages(planPages(pageRules(block), detailCounts(groups)), block, master, details,
+                  detailRows, groups);
         m_page.items.clear();
         return Status::Done;
     } catch (const Cancelled&) {
