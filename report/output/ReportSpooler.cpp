@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cups/cups.h>
 #include <cups/ppd.h>
@@ -106,13 +107,16 @@ void runPrinterFilter(const QString& printer, const QString& program, const QStr
     // stopping it must stop them too.
     filter.setChildProcessModifier([] { ::setpgid(0, 0); });
     filter.start(program, arguments);
-    const int waitMs = int(timeLimit.count());
-    if (!filter.waitForStarted(waitMs)) {
+    // Starting is no part of rendering: a short limit must not be used up by
+    // a busy machine's slow start.
+    const auto startLimit =
+        std::max<std::chrono::milliseconds>(timeLimit, std::chrono::seconds(30));
+    if (!filter.waitForStarted(int(startLimit.count()))) {
         QFile::remove(fileName);
         unavailable(printer,
                     QStringLiteral("has no driver program (%1)").arg(filter.errorString()));
     }
-    if (!filter.waitForFinished(waitMs)) {
+    if (!filter.waitForFinished(int(timeLimit.count()))) {
         ::kill(-pid_t(filter.processId()), SIGKILL);
         filter.waitForFinished(5000);
         QFile::remove(fileName);

@@ -522,16 +522,18 @@ TEST(OutputRules, FileNamesGetTheFormatsExtensionWhenTheyHaveNoDot) {
 // its own, and the half-written output goes.
 TEST(OutputRules, PrinterFilterFailuresAreErrorsAndLeaveNoFile) {
     QTemporaryDir dir;
+    using std::chrono::milliseconds;
     struct Case {
         const char* script; ///< the filter's text; null: no such program
+        milliseconds limit; ///< short only where the filter never ends
         std::string expected;
     };
     const Case cases[] = {
-        {"#!/bin/sh\necho partial\nsleep 600\n",
+        {"#!/bin/sh\necho partial\nsleep 600\n", milliseconds(500),
          "Printer \"Laser\" took longer than 0.5 s to render the pages. Nothing was printed"},
-        {"#!/bin/sh\necho partial\nexit 3\n",
+        {"#!/bin/sh\necho partial\nexit 3\n", milliseconds(60000),
          "Printer \"Laser\" could not render the pages. Nothing was printed"},
-        {nullptr, "Printer \"Laser\" has no driver program"},
+        {nullptr, milliseconds(60000), "Printer \"Laser\" has no driver program"},
     };
     for (const Case& c : cases) {
         const QString filter = dir.filePath(QStringLiteral("filter"));
@@ -545,8 +547,7 @@ TEST(OutputRules, PrinterFilterFailuresAreErrorsAndLeaveNoFile) {
         }
         const QString out = dir.filePath(QStringLiteral("out.prn"));
         try {
-            runPrinterFilter(QStringLiteral("Laser"), filter, {}, out,
-                             std::chrono::milliseconds(500));
+            runPrinterFilter(QStringLiteral("Laser"), filter, {}, out, c.limit);
             ADD_FAILURE() << "no error for " << (c.script ? c.script : "a missing program");
         } catch (const EReportError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
