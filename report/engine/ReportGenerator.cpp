@@ -11,8 +11,6 @@ namespace report {
 
 namespace {
 
-constexpr double kEpsilon = 1e-9;
-
 /// Decimals of a number format such as "0.00"; -1 when it is none.
 int decimalsOf(const QString& format) {
     if (format.isEmpty())
@@ -31,6 +29,15 @@ QString formatNumber(const TReportValue& v, const QString& format) {
     QString text = QString::number(number, 'f', std::max(0, decimalsOf(format)));
     const QChar separator = QChar::fromLatin1(FormatSettings().DecimalSeparator);
     return text.replace(u'.', separator);
+}
+
+/// How many details each data row has.
+std::vector<std::uint32_t> detailCounts(const std::vector<const DetailRows::Group*>& groups) {
+    std::vector<std::uint32_t> counts;
+    counts.reserve(groups.size());
+    for (const DetailRows::Group* group : groups)
+        counts.push_back(group ? group->count : 0);
+    return counts;
 }
 
 } // namespace
@@ -148,9 +155,10 @@ bool ReportGenerator::openSource(const QString& viewName, Source& source) {
     return true;
 }
 
-ReportGenerator::Row ReportGenerator::readRow(const Source& source) {
+ReportGenerator::Row ReportGenerator::readRow(const Source& source,
+                                              const std::vector<bool>& requested) {
     Row row;
-    const std::vector<TReportValue> values = source.connection->GetRow(source.requested);
+    const std::vector<TReportValue> values = source.connection->GetRow(requested);
     row.texts.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         const TReportValue& v = values[i];
@@ -177,13 +185,12 @@ void ReportGenerator::beginPage() {
     ++m_pageCount;
     if (onPage && !onPage(m_pageCount))
         throw Cancelled();
-    m_y = m_report.page.top;
+    double y = m_report.page.top;
     for (const Band& band : m_report.bands)
         if (band.kind == BandKind::PageHeader || band.kind == BandKind::ColumnHeader) {
-            placeAt(band, m_y, nullptr, nullptr);
-            m_y += band.height;
+            placeAt(band, y, nullptr, nullptr);
+            y += band.height;
         }
-    m_contentTop = m_y;
 }
 
 void ReportGenerator::finishPage() {
@@ -199,69 +206,88 @@ void ReportGenerator::finishPage() {
         m_pages.pages.push_back(m_page);
 }
 
-double ReportGenerator::contentBottom() const {
-    return m_report.page.height - m_report.page.bottom - bandsHeight(BandKind::PageFooter);
-}
-
-bool ReportGenerator::fits(double height) const {
-    return m_y + height <= contentBottom() + kEpsilon;
-}
-
-void ReportGenerator::newPage() {
-    finishPage();
-    beginPage();
-}
-
-void ReportGenerator::ensureRoom(double height) {
-    // A band taller than a whole page still goes on a fresh page once, rather
-    // than asking for new pages forever.
-    if (!fits(height) && m_y > m_contentTop + kEpsilon)
-        newPage();
-}
-
-// A data row and its details stay on one page when they fit on one. A longer
-// block starts where at least its first detail fits under the row, and each
-// page it goes on to repeats the row, marked as continued, and the heading.
-void ReportGenerator::placeBlock(const Block& block, const Source& master, const Row& row,
-                                 const Source& details, const DetailRows& detailRows,
-                                 const DetailRows::Group* group) {
-    const std::uint32_t count = group ? group->count : 0;
-    const double rowHeight = block.data->height;
-    const double headHeight = count == 0 || !block.detailHeader ? 0 : block.detailHeader->height;
-    const double detailHeight = block.detail ? block.detail->height : 0;
-    const double whole = rowHeight + headHeight + detailHeight * double(count);
-    const double firstPart = rowHeight + headHeight + (count == 0 ? 0 : detailHeight);
-    const bool fitsOnAPage = whole <= contentBottom() - m_contentTop + kEpsilon;
-    if (!fits(whole) && (fitsOnAPage || !fits(firstPart)))
-        ensureRoom(whole);
-    place(*block.data, &master, &row);
-    if (count == 0)
-        return;
+PageRules ReportGenerator::pageRules(const Block& block) const {
+    PageRules rules;
+    // Summed band by band, as the headers are placed, so that the plan's
+    // places are the very numbers the page is drawn at.
+    rules.top = m_report.page.top;
+    for (const Band& band : m_report.bands)
+        if (band.kind == BandKind::PageHeader || band.kind == BandKind::ColumnHeader)
+            rules.top += band.height;
+    rules.bottom = m_report.page.height - m_report.page.bottom - bandsHeight(BandKind::PageFooter);
+    rules.row = block.data ? block.data->height : 0;
     if (block.detailHeader)
-        place(*block.detailHeader, nullptr, nullptr);
-    Row d;
-    std::uint32_t at = group->first;
-    for (std::uint32_t i = 0; i < count; ++i, at = detailRows.next(at)) {
-        detailRows.read(at, int(details.columns.size()), d.texts);
-        if (!fits(detailHeight) && m_y > m_contentTop + kEpsilon) {
-            newPage();
-            m_continuing = true;
-            place(*block.data, &master, &row);
-            m_continuing = false;
-            if (block.detailHeader)
-                place(*block.detailHeader, nullptr, nullptr);
+        rules.detailHeader = block.detailHeader->height;
+    rules.detail = block.detail ? block.detail->height : 0;
+    if (const Band* summary = findBand(BandKind::Summary))
+        rules.summary = summary->height;
+    return rules;
+}
+
+// The data rows are read twice: once for the key alone, to know how many
+// details each has and so where the pages break, then in full as the plan
+// places them.
+std::vector<const DetailRows::Group*>
+ReportGenerator::readGroups(const Source& master, int masterKey, const DetailRows& detailRows) {
+    std::vector<const DetailRows::Group*> groups;
+    std::vector<bool> keyOnly(master.columns.size(), false);
+    if (masterKey >= 0)
+        keyOnly[size_t(masterKey)] = true;
+    TReportDataSetConnection& c = *master.connection;
+    for (c.First(); !c.Eof(); c.Next()) {
+        if (masterKey < 0) {
+            groups.push_back(nullptr);
+            continue;
         }
-        place(*block.detail, &details, &d);
+        const QString key = readRow(master, keyOnly).texts[size_t(masterKey)];
+        groups.push_back(key.isEmpty() ? nullptr : detailRows.find(key));
+    }
+    return groups;
+}
+
+void ReportGenerator::emitPages(const std::vector<PlannedPage>& plan, const Block& block,
+                                const Source& master, const Source& details,
+                                const DetailRows& detailRows,
+                                const std::vector<const DetailRows::Group*>& groups) {
+    using Part = PlannedBand::Part;
+    std::uint32_t at = 0;       // the data row the connection is on
+    std::int64_t read = -1;     // the data row held in `row`
+    std::uint32_t detailAt = 0; // the detail row held in `detail`
+    Row row, detail;
+    if (block.data && !groups.empty())
+        master.connection->First();
+    for (const PlannedPage& page : plan) {
+        beginPage();
+        for (const PlannedBand& band : page.bands) {
+            switch (band.part) {
+            case Part::Row:
+                for (; at < band.block; ++at)
+                    master.connection->Next();
+                if (read != band.block) {
+                    row = readRow(master);
+                    read = band.block;
+                }
+                placeAt(*block.data, band.y, &master, &row, band.continued);
+                break;
+            case Part::DetailHeader:
+                placeAt(*block.detailHeader, band.y, nullptr, nullptr);
+                break;
+            case Part::Detail:
+                detailAt = band.detail == 0 ? groups[band.block]->first : detailRows.next(detailAt);
+                detailRows.read(detailAt, int(details.columns.size()), detail.texts);
+                placeAt(*block.detail, band.y, &details, &detail);
+                break;
+            case Part::Summary:
+                placeAt(*findBand(BandKind::Summary), band.y, nullptr, nullptr);
+                break;
+            }
+        }
+        finishPage();
     }
 }
 
-void ReportGenerator::place(const Band& band, const Source* source, const Row* row) {
-    ensureRoom(band.height);
-    placeAt(band, m_y, source, row);
-    m_y += band.height;
-}
-
-void ReportGenerator::placeAt(const Band& band, double y, const Source* source, const Row* row) {
+void ReportGenerator::placeAt(const Band& band, double y, const Source* source, const Row* row,
+                              bool continued) {
     ReportPage& page = m_page;
     const double printableRight = m_report.page.width - m_report.page.right;
     for (size_t i = 0; i < band.items.size(); ++i) {
@@ -286,7 +312,7 @@ void ReportGenerator::placeAt(const Band& band, double y, const Source* source, 
             item.text = li.text;
             break;
         case ItemKind::Continued:
-            if (m_continuing)
+            if (continued)
                 item.text = li.text;
             break;
         case ItemKind::DataField:
@@ -364,21 +390,11 @@ ReportGenerator::Status ReportGenerator::run() {
             detailRows = readDetails(block, details);
         }
 
-        beginPage();
-        if (block.data) {
-            TReportDataSetConnection& c = *master.connection;
-            for (c.First(); !c.Eof(); c.Next()) {
-                const Row row = readRow(master);
-                const DetailRows::Group* group =
-                    masterKey < 0 || row.texts[size_t(masterKey)].isEmpty()
-                        ? nullptr
-                        : detailRows.find(row.texts[size_t(masterKey)]);
-                placeBlock(block, master, row, details, detailRows, group);
-            }
-        }
-        if (const Band* summary = findBand(BandKind::Summary))
-            place(*summary, nullptr, nullptr);
-        finishPage();
+        const std::vector<const DetailRows::Group*> groups =
+            block.data ? readGroups(master, masterKey, detailRows)
+                       : std::vector<const DetailRows::Group*>();
+        emitPages(planPages(pageRules(block), detailCounts(groups)), block, master, details,
+                  detailRows, groups);
         m_page.items.clear();
         return Status::Done;
     } catch (const Cancelled&) {

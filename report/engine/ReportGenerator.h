@@ -2,6 +2,7 @@
 // Turns a report layout and the rows of its data connections into pages.
 #include "report/data/DetailRows.h"
 #include "report/data/ReportDataConnection.h"
+#include "report/engine/PagePlan.h"
 #include "report/engine/ReportTextFit.h"
 #include "report/model/ReportLayout.h"
 #include "report/model/ReportPages.h"
@@ -72,20 +73,21 @@ private:
 
     bool openSource(const QString& viewName, Source& source);
     int columnIndex(const Source& source, const QString& field) const;
-    Row readRow(const Source& source);
+    Row readRow(const Source& source) { return readRow(source, source.requested); }
+    Row readRow(const Source& source, const std::vector<bool>& requested);
     bool printsNothing(const Band& band, const Source& source, const Row& row);
     const Band* findBand(BandKind kind) const;
     double bandsHeight(BandKind kind) const;
-    double contentBottom() const;
-    bool fits(double height) const;
+    PageRules pageRules(const Block& block) const;
+    std::vector<const DetailRows::Group*> readGroups(const Source& master, int masterKey,
+                                                     const DetailRows& detailRows);
+    void emitPages(const std::vector<PlannedPage>& plan, const Block& block, const Source& master,
+                   const Source& details, const DetailRows& detailRows,
+                   const std::vector<const DetailRows::Group*>& groups);
     void beginPage();
     void finishPage();
-    void newPage();
-    void place(const Band& band, const Source* source, const Row* row);
-    void placeAt(const Band& band, double y, const Source* source, const Row* row);
-    void placeBlock(const Block& block, const Source& master, const Row& row, const Source& details,
-                    const DetailRows& detailRows, const DetailRows::Group* group);
-    void ensureRoom(double height);
+    void placeAt(const Band& band, double y, const Source* source, const Row* row,
+                 bool continued = false);
     DetailRows readDetails(const Block& block, Source& details);
     QString printDateText(const QString& format) const;
 
@@ -106,9 +108,6 @@ private:
     int m_pageCount = 0;
     std::vector<TReportDataSetConnection*> m_opened;
     QString m_missingConnection;
-    double m_y = 0;
-    double m_contentTop = 0;
-    bool m_continuing = false; ///< placing a data row repeated for its details
 };
 
 } // namespace report

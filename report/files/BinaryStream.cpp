@@ -2,6 +2,8 @@
 #include "report/model/ReportErrors.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,22 +20,21 @@ constexpr qint64 kFetchPiece = 64 * 1024;
 } // namespace
 
 void BinaryWriter::u16(std::uint16_t v) {
-    u8(std::uint8_t(v));
-    u8(std::uint8_t(v >> 8));
+    appendLittleEndian(v);
 }
 
 void BinaryWriter::u32(std::uint32_t v) {
-    char bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char(v >> (8 * i));
-    m_data.append(bytes, 4);
+    appendLittleEndian(v);
 }
 
 void BinaryWriter::u64(std::uint64_t v) {
-    char bytes[8];
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = char(v >> (8 * i));
-    m_data.append(bytes, 8);
+    appendLittleEndian(v);
+}
+
+template <typename T> void BinaryWriter::appendLittleEndian(T v) {
+    char bytes[sizeof(T)];
+    qToLittleEndian(v, bytes);
+    m_data.append(bytes, sizeof(T));
 }
 
 void BinaryWriter::f64(double v) {
@@ -102,23 +103,21 @@ std::uint8_t BinaryReader::u8() {
 }
 
 std::uint16_t BinaryReader::u16() {
-    const std::uint16_t lo = u8();
-    return std::uint16_t(lo | (std::uint16_t(u8()) << 8));
+    return takeLittleEndian<std::uint16_t>();
 }
 
 std::uint32_t BinaryReader::u32() {
-    need(4);
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= std::uint32_t(std::uint8_t(m_data[m_pos++])) << (8 * i);
-    return v;
+    return takeLittleEndian<std::uint32_t>();
 }
 
 std::uint64_t BinaryReader::u64() {
-    need(8);
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= std::uint64_t(std::uint8_t(m_data[m_pos++])) << (8 * i);
+    return takeLittleEndian<std::uint64_t>();
+}
+
+template <typename T> T BinaryReader::takeLittleEndian() {
+    need(sizeof(T));
+    const T v = qFromLittleEndian<T>(m_data.constData() + m_pos);
+    m_pos += qsizetype(sizeof(T));
     return v;
 }
 
@@ -149,7 +148,12 @@ QString BinaryReader::string(qsizetype maxBytes) {
                  .arg(n)
                  .arg(maxBytes));
     need(n);
-    const QString out = QString::fromUtf8(m_data.constData() + m_pos, n);
+    // A text that is not UTF-8 was never written by this program: the file
+    // is damaged, and replacement characters would hide it.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString out = utf8.decode(QByteArrayView(m_data.constData() + m_pos, n));
+    if (utf8.hasError())
+        fail(QStringLiteral("a text is not valid UTF-8"));
     m_pos += n;
     return out;
 }

@@ -28,6 +28,7 @@ public:
     void clear() { m_data.resize(0); }
 
 private:
+    template <typename T> void appendLittleEndian(T v);
     QByteArray m_data;
 };
 
@@ -49,6 +50,7 @@ public:
     std::int32_t i32() { return std::int32_t(u32()); }
     /// A finite double; NaN and infinities count as damage.
     double f64();
+    /// A UTF-8 string; bytes that are not UTF-8 count as damage.
     QString string();
     /// A string of at most `maxBytes` bytes; a longer one counts as damage
     /// before any of it is read.
@@ -64,6 +66,7 @@ public:
     [[noreturn]] void fail(const QString& what) const;
 
 private:
+    template <typename T> T takeLittleEndian();
     qint64 remaining() const;
     void need(qsizetype n);
     void fetch(qsizetype n);

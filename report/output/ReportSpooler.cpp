@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <memory>
@@ -87,23 +89,44 @@ void writePrinterOutput(const PageSource& pages, const QString& printer, const Q
             cannotWrite(fileName, QStringLiteral("The file cannot be written"));
         return;
     }
+    runPrinterFilter(printer, QString::fromLatin1(kFilterProgram),
+                     {QStringLiteral("-p"), driver.file(), QStringLiteral("-m"),
+                      QStringLiteral("printer/foo"), QStringLiteral("-e"), QStringLiteral("-t"),
+                      title, pdf},
+                     fileName);
+    if (QFileInfo(fileName).size() == 0)
+        cannotWrite(fileName, QStringLiteral("The file cannot be written"));
+}
+
+void runPrinterFilter(const QString& printer, const QString& program, const QStringList& arguments,
+                      const QString& fileName, std::chrono::milliseconds timeLimit) {
     QProcess filter;
     filter.setStandardOutputFile(fileName);
     filter.setStandardErrorFile(QProcess::nullDevice());
-    filter.start(QString::fromLatin1(kFilterProgram),
-                 {QStringLiteral("-p"), driver.file(), QStringLiteral("-m"),
-                  QStringLiteral("printer/foo"), QStringLiteral("-e"), QStringLiteral("-t"), title,
-                  pdf});
-    if (!filter.waitForStarted(-1))
+    // A group of its own: the driver's filters run as its children, and
+    // stopping it must stop them too.
+    filter.setChildProcessModifier([] { ::setpgid(0, 0); });
+    filter.start(program, arguments);
+    // Starting is no part of rendering: a short limit must not be used up by
+    // a busy machine's slow start.
+    const auto startLimit =
+        std::max<std::chrono::milliseconds>(timeLimit, std::chrono::seconds(30));
+    if (!filter.waitForStarted(int(startLimit.count()))) {
+        QFile::remove(fileName);
         unavailable(printer,
                     QStringLiteral("has no driver program (%1)").arg(filter.errorString()));
-    filter.waitForFinished(-1);
+    }
+    if (!filter.waitForFinished(int(timeLimit.count()))) {
+        ::kill(-pid_t(filter.processId()), SIGKILL);
+        filter.waitForFinished(5000);
+        QFile::remove(fileName);
+        unavailable(printer, QStringLiteral("took longer than %1 s to render the pages")
+                                 .arg(double(timeLimit.count()) / 1000.0));
+    }
     if (filter.exitStatus() != QProcess::NormalExit || filter.exitCode() != 0) {
         QFile::remove(fileName);
         unavailable(printer, QStringLiteral("could not render the pages"));
     }
-    if (QFileInfo(fileName).size() == 0)
-        cannotWrite(fileName, QStringLiteral("The file cannot be written"));
 }
 
 } // namespace report

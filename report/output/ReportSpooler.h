@@ -5,6 +5,8 @@
 #include "report/model/ReportPages.h"
 
 #include <QString>
+#include <QStringList>
+#include <chrono>
 
 namespace report {
 
@@ -18,5 +20,17 @@ void checkPrinterAcceptsJobs(const QString& printer);
 /// Throws EReportError or EFOpenError on failure.
 void writePrinterOutput(const PageSource& pages, const QString& printer, const QString& fileName,
                         const QString& title);
+
+/// How long a driver may take to render the pages: hundreds of pages take
+/// well under a minute; a driver still busy after this has hung.
+inline constexpr std::chrono::milliseconds kPrinterFilterTimeLimit = std::chrono::minutes(5);
+
+/// Runs a driver's filter `program` with `arguments`, its output into
+/// `fileName`, for at most `timeLimit`. One that cannot start, fails or takes
+/// longer (it is then stopped, with the programs it started) is an
+/// EReportError naming `printer`, and leaves no file behind.
+void runPrinterFilter(const QString& printer, const QString& program, const QStringList& arguments,
+                      const QString& fileName,
+                      std::chrono::milliseconds timeLimit = kPrinterFilterTimeLimit);
 
 } // namespace report

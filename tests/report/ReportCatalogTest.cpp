@@ -1,47 +1,28 @@
-// Report runs over the real data module and a real SQLite catalog with the
-// demo rows: what a run leaves behind in the student list and the payment
-// table, and what the printed report holds.
+// Report runs over the real data module and a real catalog with the demo
+// rows: what a run leaves behind in the student list and the payment table,
+// and what the printed report holds, money included, on either database.
 #include "data/module/Unit3.h"
 #include "data/values/Exceptions.h"
+#include "data/values/FormatSettings.h"
 #include "report/output/ReportLock.h"
 #include "report/output/ReportSystem.h"
+#include "tests/data/DbFixture.h"
 #include "tests/support/Catalogs.h"
+#include "tests/support/PdfTools.h"
 #include "ui/main/Form2Reports.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-/// What a command-line PDF tool prints. A tool that cannot start, crashes or
-/// exits with an error is reported as such, not read as an empty document.
-QString toolOutput(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    const bool finished = p.waitForFinished(60000);
-    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-                      << (finished ? "exit code " + std::to_string(p.exitCode())
-                                   : p.errorString().toStdString())
-                      << " " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString& file) {
-    return toolOutput(QStringLiteral("pdftotext"),
-                      {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
-
-class ReportOverCatalog : public ::testing::Test {
+/// The data module on a catalog, and the report set to write a PDF.
+template <class Base> class ReportRun : public Base {
 protected:
-    void SetUp() override {
-        catalog = testsupport::makeTempSqliteCatalog(true);
-        module.ADOConnection1->setConnectionString(testsupport::sqliteConnectionString(catalog));
+    void useCatalog(const std::string& connectionString) {
+        module.ADOConnection1->setConnectionString(connectionString);
         DataModule3 = &module;
         pdf = dir.filePath(QStringLiteral("report.pdf"));
         reports.ReportProject1.onSystemCreated = [this](TReportSystem& s) {
@@ -53,11 +34,45 @@ protected:
     }
     void TearDown() override { DataModule3 = nullptr; }
 
-    std::string catalog;
     TDataModule3 module;
     TForm2ReportComponents reports;
     QTemporaryDir dir;
     QString pdf;
+};
+
+class ReportOverCatalog : public ReportRun<::testing::Test> {
+protected:
+    void SetUp() override {
+        catalog = testsupport::makeTempSqliteCatalog(true);
+        useCatalog(testsupport::sqliteConnectionString(catalog));
+    }
+
+    std::string catalog;
+};
+
+class ReportOnEitherDatabase : public ReportRun<::testing::TestWithParam<Db>> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Db::PostgreSQL) {
+            if (testsupport::testPgConninfo().empty())
+                GTEST_SKIP() << "no PostgreSQL test cluster";
+            testsupport::resetPostgresCatalog();
+            useCatalog(testsupport::postgresConnectionString());
+        } else {
+            catalog = testsupport::makeTempSqliteCatalog(true);
+            useCatalog(testsupport::sqliteConnectionString(catalog));
+        }
+    }
+    void exec(const std::string& sql) {
+        GetParam() == Db::PostgreSQL ? testsupport::execPostgres(sql)
+                                     : testsupport::execSqlite(catalog, sql);
+    }
+    std::string scalar(const std::string& sql) {
+        return GetParam() == Db::PostgreSQL ? testsupport::queryScalarPostgres(sql)
+                                            : testsupport::queryScalarSqlite(catalog, sql);
+    }
+
+    std::string catalog;
 };
 
 } // namespace
@@ -71,7 +86,7 @@ TEST_F(ReportOverCatalog, ListClosedBeforeIsClosedAgainAndEveryStudentIsPrinted)
     EXPECT_EQ(module.DataSource1->State(), TDataSetState::dsInactive); // the grid stays empty
     EXPECT_FALSE(students.ControlsDisabled() || payments.ControlsDisabled());
 
-    const QString text = pdfText(pdf);
+    const QString text = testsupport::pdfText(pdf);
     for (const char* name :
          {"Петров", "Королёва", "O'Neil", "Александров", "Информационных технологий"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name;
@@ -108,7 +123,7 @@ TEST_F(ReportOverCatalog, ListOpenBeforeKeepsItsCurrentRowAndPaymentsOfEveryStud
     const int withPayments = std::stoi(
         testsupport::queryScalarSqlite(catalog, "select count(distinct Id_zach) from Platej"));
     ASSERT_GT(withPayments, 1);
-    const QString text = pdfText(pdf);
+    const QString text = testsupport::pdfText(pdf);
     EXPECT_GE(text.count(QStringLiteral("Дата платежа")), withPayments);
 }
 
@@ -143,6 +158,34 @@ TEST_F(ReportOverCatalog, PaymentTableKeepsItsRowUnderTheSameStudent) {
     EXPECT_EQ(students.RecNo(), student);
     EXPECT_EQ(payments.RecNo(), payment);
 }
+
+// SQLite keeps the sum as a floating-point number, PostgreSQL as numeric:
+// both print it with two decimals and the workstation's separator, on the
+// payment's own line under its student.
+TEST_P(ReportOnEitherDatabase, PaymentSumsArePrintedWithTwoDecimals) {
+    exec("insert into Platej (Id_zach, Kashier_fname, Month_oplat, Summ, Date_platej) "
+         "values (20571, 'Контрольная К.К.', 'май', 1234.5, '2026-05-06')");
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().DecimalSeparator = ',';
+    reports.runReport(nullptr);
+    FormatSettings() = saved;
+
+    const QStringList lines = testsupport::pdfText(pdf).split(u'\n');
+    const auto line = [&lines](const QString& part) {
+        const QStringList found = lines.filter(part);
+        return found.size() == 1 ? found[0].simplified()
+                                 : QStringLiteral("(%1 lines)").arg(found.size());
+    };
+    EXPECT_TRUE(line(QStringLiteral("Контрольная К.К.")).startsWith(QStringLiteral("май 1234,50 ")))
+        << line(QStringLiteral("Контрольная К.К.")).toStdString();
+    // Every demo payment of 900.50 is printed once.
+    const int halves = std::stoi(scalar("select count(*) from Platej where Summ = 900.5"));
+    ASSERT_GT(halves, 1);
+    EXPECT_EQ(lines.filter(QStringLiteral(" 900,50 ")).size(), halves);
+    EXPECT_EQ(lines.filter(QStringLiteral("1234,50")).size(), 1);
+}
+
+INSTANTIATE_DB_TEST(ReportOnEitherDatabase);
 
 int main(int argc, char** argv) {
     QTemporaryDir temp;

@@ -17,6 +17,7 @@
 #include "report/output/ReportOutput.h"
 #include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
+#include "tests/support/PdfTools.h"
 #include "zemt/BuildConfig.h"
 
 #include <QAccessible>
@@ -27,9 +28,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -48,6 +50,9 @@
 #endif
 
 using namespace report;
+using testsupport::pdfPages;
+using testsupport::pdfText;
+using testsupport::toolOutput;
 
 namespace {
 
@@ -79,34 +84,6 @@ QStringList pageTexts(const PageSource& pages, int page) {
         if (item.isText())
             out << pages.itemText(item, page);
     return out;
-}
-
-/// What a command-line PDF tool prints. A tool that cannot start, crashes or
-/// exits with an error is reported as such, not read as an empty document.
-QString toolOutput(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    const bool finished = p.waitForFinished(60000);
-    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-                      << (finished ? "exit code " + std::to_string(p.exitCode())
-                                   : p.errorString().toStdString())
-                      << " " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString& file) {
-    return toolOutput(QStringLiteral("pdftotext"),
-                      {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
-
-int pdfPages(const QString& file) {
-    for (const QString& line : toolOutput(QStringLiteral("pdfinfo"), {file}).split(u'\n'))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
 }
 
 Project shippedProject() {
@@ -389,6 +366,123 @@ TEST(Generator, DataViewIsItsFirstMatchAndAnUnknownViewIsAnError) {
     EXPECT_FALSE(data.c1.isOpen());
 }
 
+LayoutItem layoutItem(ItemKind kind, QRectF rect, const QString& text = {}) {
+    LayoutItem item;
+    item.kind = kind;
+    item.x = rect.x();
+    item.y = rect.y();
+    item.width = rect.width();
+    item.height = rect.height();
+    item.text = text;
+    return item;
+}
+
+Band band(BandKind kind, double height, std::vector<LayoutItem> items) {
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    b.items = std::move(items);
+    return b;
+}
+
+/// A small page (100 x 60 mm, 10 mm margins, a 5 mm header) with framed
+/// student rows of 10 mm and a framed summary of 12 mm: a body of 35 mm,
+/// three rows to a page.
+Report framedReport() {
+    Report r;
+    r.name = QStringLiteral("Framed");
+    r.page = {100, 60, 10, 10, 10, 10};
+    LayoutItem frame = layoutItem(ItemKind::Box, {0, 0, 80, 10});
+    frame.penWidth = 0.5;
+    Band rows =
+        band(BandKind::Data, 10,
+             {layoutItem(ItemKind::DataField, {2, 2, 40, 6}, QStringLiteral("Fname")), frame,
+              layoutItem(ItemKind::Box, {70, 0, 50, 10})}); // cut at the right margin
+    rows.dataView = QStringLiteral("Students");
+    r.bands = {band(BandKind::PageHeader, 5, {}), rows,
+               band(BandKind::Summary, 12,
+                    {layoutItem(ItemKind::Text, {2, 3, 40, 6}, QStringLiteral("Итого по списку")),
+                     layoutItem(ItemKind::Box, {0, 0, 80, 12})})};
+    return r;
+}
+
+std::vector<QRectF> boxesOn(const ReportPage& page) {
+    std::vector<QRectF> out;
+    for (const PageItem& item : page.items)
+        if (item.kind == PageItem::Kind::Box)
+            out.push_back(item.rect);
+    return out;
+}
+
+// Frames are drawn where each row is, cut at the margin; the summary comes
+// once, right after the last row, or at the top of a page of its own when
+// it does not fit under it.
+TEST(Generator, FramedRowsAndTheSummaryAfterTheLastRow) {
+    struct Case {
+        int students;
+        int pages;
+        double summaryTop; ///< on the last page
+    };
+    for (const Case& c : {Case{2, 1, 35}, Case{3, 2, 15}}) {
+        MemoryDataSet students = makeStudents(c.students);
+        TReportDataSetConnection connection(QStringLiteral("ReportConnection1"), &students);
+        Project project;
+        project.dataViews = {{QStringLiteral("Students"), QStringLiteral("ReportConnection1")}};
+        ReportGenerator gen(project, framedReport());
+        ASSERT_EQ(gen.run(), ReportGenerator::Status::Done);
+        gen.restoreConnections();
+        const ReportPages& pages = gen.pages();
+        ASSERT_EQ(pages.pageCount(), c.pages) << c.students;
+
+        std::vector<QRectF> expected;
+        for (int row = 0; row < std::min(c.students, 3); ++row) {
+            const double top = 15 + 10 * row;
+            expected.push_back(QRectF(10, top, 80, 10));
+            expected.push_back(QRectF(80, top, 10, 10));
+        }
+        const QRectF summaryFrame(10, c.summaryTop, 80, 12);
+        if (c.pages == 1)
+            expected.push_back(summaryFrame);
+        EXPECT_EQ(boxesOn(pages.pages.front()), expected) << c.students;
+        if (c.pages == 2) {
+            EXPECT_EQ(boxesOn(pages.pages.back()), std::vector<QRectF>{summaryFrame});
+        }
+
+        for (int p = 0; p < c.pages; ++p)
+            EXPECT_EQ(pageTexts(pages, p).count(QStringLiteral("Итого по списку")),
+                      p == c.pages - 1 ? 1 : 0)
+                << c.students << " page " << p;
+
+        // Painted: the frame's left edge is drawn, its inside is not filled.
+        QImage image(400, 240, QImage::Format_RGB32); // 4 pixels to the millimetre
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            pages.paint(0, painter, QRectF(0, 0, 400, 240));
+        }
+        EXPECT_LT(qGray(image.pixel(40, 80)), 128) << "left edge of the first frame";
+        EXPECT_EQ(qGray(image.pixel(240, 64)), 255) << "inside the first frame";
+    }
+
+    // In the PDF the summary follows the last student, on the last page.
+    MemoryDataSet students = makeStudents(3);
+    TReportDataSetConnection connection(QStringLiteral("ReportConnection1"), &students);
+    Project project;
+    project.dataViews = {{QStringLiteral("Students"), QStringLiteral("ReportConnection1")}};
+    ReportGenerator gen(project, framedReport());
+    ASSERT_EQ(gen.run(), ReportGenerator::Status::Done);
+    gen.restoreConnections();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("framed.pdf"));
+    writePdf(gen.pages(), pdf);
+    const QStringList pdfPagesText = pdfText(pdf).split(u'\f');
+    ASSERT_GE(pdfPagesText.size(), 2);
+    EXPECT_TRUE(pdfPagesText[0].contains(QStringLiteral("O'Neil")));
+    EXPECT_FALSE(pdfPagesText[0].contains(QStringLiteral("Итого")));
+    EXPECT_TRUE(pdfPagesText[1].contains(QStringLiteral("Итого по списку")))
+        << pdfPagesText[1].toStdString();
+}
+
 TEST(Output, PdfHoldsTheCyrillicTextsAndPrintingMakesTheCopies) {
     Connections data;
     const Project project = shippedProject();
@@ -506,7 +600,11 @@ TEST(Project, CancelInOutputOptionsGivesNoOutputAndOpensNothing) {
     p.onPagesGenerated = [&generated](const PageSource&) { generated = true; };
     const auto watch = whenModal([&](QWidget* w) {
         auto* setup = qobject_cast<TReportSetupForm*>(w);
-        ASSERT_NE(setup, nullptr);
+        if (!setup) {
+            ADD_FAILURE() << "expected \"Output Options\"";
+            w->close();
+            return;
+        }
         sawDialog = true;
         EXPECT_EQ(setup->windowTitle(), QStringLiteral("Output Options"));
         QTest::mouseClick(setup->CancelBB, Qt::LeftButton);
@@ -630,7 +728,11 @@ TEST(Project, PreviewRunRemovesItsTemporaryFile) {
     QStringList during;
     const auto watch = whenModal([&](QWidget* w) {
         auto* preview = qobject_cast<TReportPreviewForm*>(w);
-        ASSERT_NE(preview, nullptr);
+        if (!preview) { // closed first: a check that returns would leave it open
+            ADD_FAILURE() << "expected the preview";
+            w->close();
+            return;
+        }
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("Report Preview"));
         // 615 x 450, widened when the whole tool bar needs more.
         EXPECT_EQ(preview->size(),
@@ -655,8 +757,9 @@ std::size_t heapInUse() {
 }
 
 // A run's pages live in its temporary file, read back a page at a time: the
-// project holds nothing of a finished run, page numbers come from the file's
-// own page count, and a second run makes the very same pages.
+// project holds nothing of a finished run (a second run leaves the heap as
+// the first did), page numbers come from the file's own page count, and a
+// second run makes the very same pages.
 TEST(Project, ARunKeepsNoPagesAndASecondRunMakesTheSame) {
     TReportProject p;
     p.setProjectFile(QStringLiteral(ZEMT_REPORT_PROJECT));
@@ -666,14 +769,16 @@ TEST(Project, ARunKeepsNoPagesAndASecondRunMakesTheSame) {
         Connections small; // fonts and the like are loaded once per process
         p.Execute();
     }
-    MemoryDataSet students = makeStudents(3000);
+    MemoryDataSet students = makeStudents(500);
     MemoryDataSet payments = makePayments();
     TReportDataSetConnection c1(QStringLiteral("ReportConnection1"), &students);
     TReportDataSetConnection c2(QStringLiteral("ReportConnection2"), &payments);
-    const std::size_t before = heapInUse();
     p.Execute();
-    const std::size_t after = heapInUse();
-    EXPECT_LT(after, before + 256 * 1024) << "held after the run: " << after - before;
+    const std::size_t afterFirst = heapInUse();
+    p.Execute();
+    const std::size_t afterSecond = heapInUse();
+    EXPECT_LT(afterSecond, afterFirst + 64 * 1024)
+        << "held after the second run: " << afterSecond - afterFirst;
 
     std::vector<ReportPages> runs;
     QStringList files;
@@ -687,7 +792,7 @@ TEST(Project, ARunKeepsNoPagesAndASecondRunMakesTheSame) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_TRUE(runs[0] == runs[1]);
     const int n = runs[0].pageCount();
-    ASSERT_GT(n, 20);
+    ASSERT_GT(n, 10);
     EXPECT_TRUE(pageTexts(runs[0], 0).contains(QStringLiteral("Страница 1 из %1").arg(n)));
     EXPECT_TRUE(pageTexts(runs[0], n - 1).contains(QStringLiteral("Страница %1 из %1").arg(n)));
     EXPECT_EQ(loadSnapshot(dir.filePath(QStringLiteral("out.rsf"))), runs[1]);

@@ -6,6 +6,7 @@
 #include "report/files/Snapshot.h"
 #include "report/model/ReportErrors.h"
 #include "report/output/ReportOutput.h"
+#include "report/output/ReportSpooler.h"
 #include "report/output/ReportSystem.h"
 #include "tools/rpjmake/LayoutJson.h"
 
@@ -131,6 +132,53 @@ TEST(ProjectFile, DamagedBodyIsAnErrorNeverACrash) {
         return decodeError(encodeProject(p));
     }();
     EXPECT_NE(unknownView.find("unknown data view \"Payments\""), std::string::npos) << unknownView;
+}
+
+// Texts are written as UTF-8; bytes that are not UTF-8 are damage to report,
+// not something to show as replacement characters.
+TEST(ProjectFile, TextsThatAreNotUtf8AreDamage) {
+    const QByteArray marker("MARKER-TEXT");
+    Project project = projectFromJson(shippedLayoutJson());
+    project.reports[0].bands[0].items[0].text = QString::fromLatin1(marker);
+    const QByteArray projectBytes = encodeProject(project);
+    ReportPages pages;
+    pages.fonts.push_back(FontSpec());
+    PageItem text;
+    text.text = QString::fromLatin1(marker);
+    pages.pages.push_back({{text}});
+    const QByteArray snapshotBytes = encodeSnapshot(pages);
+    ASSERT_TRUE(projectBytes.contains(marker) && snapshotBytes.contains(marker));
+
+    const char* const invalid[] = {
+        "\x80",             // a continuation byte alone
+        "\xD0",             // a sequence cut short
+        "\xC0\xAF",         // an overlong "/"
+        "\xED\xA0\x80",     // a surrogate half
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
+        "\xFF",
+    };
+    for (const char* bad : invalid) {
+        // Same length as the marker, so that the length before it still holds.
+        QByteArray replacement = "a" + QByteArray(bad);
+        replacement += QByteArray(marker.size() - replacement.size(), 'a');
+        const std::string inProject =
+            decodeError(QByteArray(projectBytes).replace(marker, replacement));
+        EXPECT_EQ(inProject.rfind("Report project \"p.rpj\" is damaged: a text is not valid UTF-8 "
+                                  "(at byte ",
+                                  0),
+                  0u)
+            << inProject;
+        try {
+            decodeSnapshot(QByteArray(snapshotBytes).replace(marker, replacement),
+                           QStringLiteral("r.rsf"));
+            ADD_FAILURE() << "snapshot read without an error";
+        } catch (const EReportError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "Report snapshot \"r.rsf\" is damaged: a text is not valid UTF-8", 0),
+                      0u)
+                << e.what();
+        }
+    }
 }
 
 TEST(ProjectFile, AnOversizedFileIsRefusedBeforeItIsRead) {
@@ -468,6 +516,44 @@ TEST(OutputRules, FileNamesGetTheFormatsExtensionWhenTheyHaveNoDot) {
         EXPECT_EQ(reportOutputFileName(QString::fromUtf8(c.typed), c.format),
                   QString::fromUtf8(c.expected))
             << c.typed;
+}
+
+// A driver's filter that fails, cannot start or never ends is an error of
+// its own, and the half-written output goes.
+TEST(OutputRules, PrinterFilterFailuresAreErrorsAndLeaveNoFile) {
+    QTemporaryDir dir;
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* script; ///< the filter's text; null: no such program
+        milliseconds limit; ///< short only where the filter never ends
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\necho partial\nsleep 600\n", milliseconds(500),
+         "Printer \"Laser\" took longer than 0.5 s to render the pages. Nothing was printed"},
+        {"#!/bin/sh\necho partial\nexit 3\n", milliseconds(60000),
+         "Printer \"Laser\" could not render the pages. Nothing was printed"},
+        {nullptr, milliseconds(60000), "Printer \"Laser\" has no driver program"},
+    };
+    for (const Case& c : cases) {
+        const QString filter = dir.filePath(QStringLiteral("filter"));
+        QFile::remove(filter);
+        if (c.script) {
+            QFile file(filter);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.script);
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const QString out = dir.filePath(QStringLiteral("out.prn"));
+        try {
+            runPrinterFilter(QStringLiteral("Laser"), filter, {}, out, c.limit);
+            ADD_FAILURE() << "no error for " << (c.script ? c.script : "a missing program");
+        } catch (const EReportError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(out)) << c.expected;
+    }
 }
 
 TEST(OutputRules, PageSelections) {

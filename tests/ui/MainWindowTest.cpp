@@ -1,6 +1,7 @@
 // The main window over a real catalog: menus and the password, search,
 // sorting, and deleting a payment in the payment grid.
 #include "controls/grid/TDBGrid.h"
+#include "tests/support/PdfTools.h"
 #include "tests/ui/WindowSetFixture.h"
 #include "ui/main/Unit2.h"
 #include "ui/main/Unit8.h"
@@ -10,7 +11,6 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -294,12 +294,7 @@ TEST_F(WindowSetTest, PrintButtonRunsTheShippedReportAndLeavesTheListAsFound) {
     EXPECT_EQ(DataModule3->ADOQuery1->RecNo(), 5);
     EXPECT_FALSE(DataModule3->ADOTable3->Active());
 
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(pdftotext.waitForFinished(60000));
-    ASSERT_EQ(pdftotext.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString text = testsupport::pdfText(pdf);
     EXPECT_TRUE(text.contains("Петров")) << text.left(300).toStdString();
     EXPECT_TRUE(text.contains("O'Neil"));
     EXPECT_TRUE(text.contains("20571"));
