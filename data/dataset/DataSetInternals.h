@@ -42,6 +42,11 @@ struct ReadOrigin {
     std::string statement;           ///< the statement that read them
     const void* connection = nullptr;
     std::string connectionString;
+    /// The connection's connect count at the read. A catalog file replaced
+    /// behind the same connection string is only opened by a new connect,
+    /// and a copy of the same scripts has a log that looks alike: rows kept
+    /// from another connect are never trusted.
+    int connects = 0;
     std::string sortedBy; ///< index columns the held order is sorted by; empty: read order
     std::int64_t maxKey = std::numeric_limits<std::int64_t>::min();
     bool pristine = true; ///< held rows and order are still exactly what the reads gave

@@ -105,6 +105,7 @@ void TDataSet::readRows() {
         origin_->statement = selectText();
         origin_->connection = &connection;
         origin_->connectionString = connection.ConnectionString();
+        origin_->connects = connection.connectCount();
         if (origin_->mark.valid) {
             for (std::uint32_t r = 0; r < rows_->rowCount(); ++r)
                 origin_->maxKey =

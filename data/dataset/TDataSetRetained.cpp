@@ -67,6 +67,8 @@ bool TDataSet::reopenWithAddedRows() {
         origin.statement != selectText())
         return false;
     Provider& provider = connection.provider();
+    if (origin.connects != connection.connectCount())
+        return false;
     QueryResult added;
     if (!provider.queryAddedRows(origin.statement, table, origin.mark, added) ||
         !mergeAddedRows(*kept, added))
