@@ -48,7 +48,8 @@ public:
 
     /// The connected provider, connecting first if needed.
     zemt::data::Provider& provider();
-    /// Number of successful connects so far (tests and diagnostics).
+    /// Number of successful connects so far. Rows read before the last
+    /// connect may come from another catalog behind the same string.
     int connectCount() const { return connectCount_; }
 
     /// Runs one statement that returns no rows.

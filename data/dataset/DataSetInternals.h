@@ -3,8 +3,8 @@
 // insert, update or delete writes to.
 #include "data/connection/ChangeMark.h"
 #include "data/connection/Provider.h"
-#include "data/rows/RowIndex.h"
 #include "data/rows/RowStore.h"
+#include "data/rows/RowView.h"
 #include "data/values/Variant.h"
 
 #include <cstdint>
@@ -42,23 +42,22 @@ struct ReadOrigin {
     std::string statement;           ///< the statement that read them
     const void* connection = nullptr;
     std::string connectionString;
-    std::string sortedBy;         ///< index columns the held order is sorted by; empty: read order
-    std::vector<int> sortColumns; ///< their columns, as added rows were sorted by them
-    /// Rows added by reopens that the held order does not list yet: sorted
-    /// like it, and already in the restriction index. While the data set
-    /// shows only a restriction the order is not needed, so joining them
-    /// (which moves every held row) waits until it is.
-    std::vector<std::uint32_t> unplaced;
+    /// The connection's connect count at the read. A catalog file replaced
+    /// behind the same connection string is only opened by a new connect,
+    /// and a copy of the same scripts has a log that looks alike: rows kept
+    /// from another connect are never trusted.
+    int connects = 0;
+    std::string sortedBy; ///< index columns the held order is sorted by; empty: read order
     std::int64_t maxKey = std::numeric_limits<std::int64_t>::min();
     bool pristine = true; ///< held rows and order are still exactly what the reads gave
 };
 
-/// The held rows of a closed table, kept for its next Open.
+/// The held rows of a closed table, kept for its next Open: their order,
+/// index and waiting rows with them, their selection forgotten.
 struct RetainedRows {
     ReadOrigin origin;
     std::unique_ptr<RowStore> rows;
-    std::vector<std::uint32_t> order;
-    std::unique_ptr<RowIndex> index;
+    std::unique_ptr<RowView> view; ///< of *rows
 };
 
 } // namespace zemt::data

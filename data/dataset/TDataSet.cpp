@@ -6,7 +6,7 @@
 #include "data/dataset/DataSetInternals.h"
 #include "data/dataset/TDataSource.h"
 #include "data/dataset/Teardown.h"
-#include "data/rows/RowIndex.h"
+#include "data/rows/RowView.h"
 #include "data/values/ErrorText.h"
 #include "data/values/Exceptions.h"
 #include "data/values/Names.h"
@@ -18,7 +18,7 @@ using namespace zemt::data;
 
 TDataSet::TDataSet(std::string name)
     : name_(std::move(name)), rows_(std::make_unique<RowStore>()),
-      target_(std::make_unique<UpdateTarget>()) {}
+      view_(std::make_unique<RowView>(*rows_)), target_(std::make_unique<UpdateTarget>()) {}
 
 TDataSet::~TDataSet() {
     const Teardown teardown;
@@ -65,14 +65,15 @@ void TDataSet::Open() {
         if (!addedRowsOnly_)
             readRows();
         afterRowsRead();
-        if (!restricted_)
-            placeAddedRows();
+        // Nothing restricted the rows: every row is shown, through the filter.
+        if (!view_->selecting())
+            rebuildView();
     } catch (...) {
         // Closed means no fields and no rows, also when reading got halfway.
         dropRows();
         throw;
     }
-    const bool empty = visibleRows().empty();
+    const bool empty = view_->shown().empty();
     currentRow_ = empty ? -1 : 0;
     bof_ = true;
     eof_ = empty;
@@ -95,13 +96,7 @@ void TDataSet::readRows() {
     auto used = rows_->used();
     lastRowCount_ = used.rows;
     lastTextBytes_ = std::move(used.textBytes);
-    order_.resize(rows_->rowCount());
-    for (std::uint32_t i = 0; i < rows_->rowCount(); ++i)
-        order_[i] = i;
-    visible_.clear();
-    restricted_ = false;
-    restrictionOn_ = false;
-    index_.reset();
+    view_->showRead(rows_->rowCount());
     origin_.reset();
     if (!table.empty()) {
         origin_ = std::make_unique<ReadOrigin>();
@@ -110,6 +105,7 @@ void TDataSet::readRows() {
         origin_->statement = selectText();
         origin_->connection = &connection;
         origin_->connectionString = connection.ConnectionString();
+        origin_->connects = connection.connectCount();
         if (origin_->mark.valid) {
             for (std::uint32_t r = 0; r < rows_->rowCount(); ++r)
                 origin_->maxKey =
@@ -120,7 +116,7 @@ void TDataSet::readRows() {
             for (const std::size_t bytes : lastTextBytes_)
                 textBytes += bytes;
             rows_->makeRoom(rows_->rowCount() / 32 + 16, textBytes / 32);
-            order_.reserve(order_.size() + order_.size() / 16 + 16);
+            view_->reserveForAddedRows();
         }
     }
     adoptColumns(provider, result.columns);
@@ -198,13 +194,7 @@ void TDataSet::dropRows() {
     fieldsReplaced();
     fields_.clear();
     rows_->reset({});
-    order_.clear();
-    order_.shrink_to_fit();
-    visible_.clear();
-    visible_.shrink_to_fit();
-    restricted_ = false;
-    restrictionOn_ = false;
-    index_.reset();
+    view_->clear();
     origin_.reset();
     *target_ = UpdateTarget();
     currentRow_ = -1;
@@ -332,7 +322,7 @@ void TDataSet::refreshHeldRows() {
     std::unordered_multimap<std::uint64_t, std::uint32_t> byKey;
     for (std::uint32_t r = 0; r < fresh.rows.rowCount(); ++r)
         byKey.emplace(freshHash(r), r);
-    for (const std::uint32_t row : order_) {
+    for (const std::uint32_t row : view_->order()) {
         std::vector<Variant> key;
         std::uint64_t h = 0;
         for (int c : keys) {
@@ -351,5 +341,4 @@ void TDataSet::refreshHeldRows() {
             break;
         }
     }
-    index_.reset();
 }

@@ -6,6 +6,7 @@
 #include "data/values/Variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ class TDataSource;
 namespace zemt::data {
 class Provider;
 class RowStore;
-class RowIndex;
+class RowView;
 struct ColumnInfo;
 struct PendingRow;
 struct QueryResult;
@@ -260,7 +261,6 @@ private:
     static bool mergeAddedRows(zemt::data::RetainedRows& kept,
                                const zemt::data::QueryResult& added);
     void retainRows();
-    void placeAddedRows();
     void heldRowsChanged();
     void dropRows();
     void fieldsReplaced();
@@ -271,9 +271,9 @@ private:
     std::string rowCondition(std::uint32_t row, std::vector<Variant>& params) const;
     void refreshHeldRows();
     void rebuildView();
+    std::function<bool(std::uint32_t)> activeFilter() const;
     bool rowPassesFilter(std::uint32_t row) const;
     std::uint32_t physicalRow(int row) const;
-    const std::vector<std::uint32_t>& visibleRows() const;
     zemt::data::UpdateTarget& updateTarget() const;
     Variant heldValue(std::uint32_t row, int column) const;
     Variant currentValue(const TField& field) const;
@@ -292,9 +292,7 @@ private:
     std::uint32_t lastRowCount_ = 0;
     std::vector<std::size_t> lastTextBytes_;
     std::vector<std::unique_ptr<TField>> fields_;
-    std::vector<std::uint32_t> order_;   // every held row, in data set order
-    std::vector<std::uint32_t> visible_; // rows through restriction and filter
-    bool restricted_ = false;            // visible_ is in use
+    std::unique_ptr<zemt::data::RowView> view_; // which of rows_ are shown, in what order
     int currentRow_ = -1;
     bool bof_ = true;
     bool eof_ = true;
@@ -302,14 +300,9 @@ private:
     std::unique_ptr<zemt::data::PendingRow> pending_;
     std::unique_ptr<zemt::data::UpdateTarget> target_;
 
-    std::unique_ptr<zemt::data::RowIndex> index_;
     std::unique_ptr<zemt::data::ReadOrigin> origin_;     // while open, for a logged table
     std::unique_ptr<zemt::data::RetainedRows> retained_; // while closed
     bool addedRowsOnly_ = false;
-    std::vector<int> restrictColumns_;
-    std::vector<Variant> restrictValues_;
-    bool restrictionOn_ = false;
-    bool restrictNothing_ = false;
 
     std::string filter_;
     bool filtered_ = false;

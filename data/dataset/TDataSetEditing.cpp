@@ -4,8 +4,8 @@
 #include "data/connection/Provider.h"
 #include "data/connection/TADOConnection.h"
 #include "data/dataset/DataSetInternals.h"
-#include "data/rows/RowIndex.h"
 #include "data/rows/RowStore.h"
+#include "data/rows/RowView.h"
 #include "data/values/ErrorText.h"
 #include "data/values/Exceptions.h"
 
@@ -175,21 +175,7 @@ void TDataSet::postInsert() {
             rows_->set(row, target.columns[i], saved.rows.get(0, static_cast<int>(i)));
 
     const int position = pending_->position;
-    if (restricted_) {
-        // Keep the data set order: after the held row shown before it.
-        if (position > 0) {
-            const std::uint32_t before = visible_[static_cast<size_t>(position - 1)];
-            order_.insert(std::find(order_.begin(), order_.end(), before) + 1, row);
-        } else if (!visible_.empty()) {
-            order_.insert(std::find(order_.begin(), order_.end(), visible_.front()), row);
-        } else {
-            order_.push_back(row);
-        }
-        visible_.insert(visible_.begin() + position, row);
-    } else {
-        order_.insert(order_.begin() + position, row);
-    }
-    index_.reset();
+    view_->insertShown(row, position);
     currentRow_ = position;
 }
 
@@ -243,7 +229,6 @@ void TDataSet::postEdit() {
     for (int c = 0; c < rows_->columnCount(); ++c)
         if (pending_->assigned[c])
             rows_->set(row, c, pending_->values[c]);
-    index_.reset();
 }
 
 std::string TDataSet::rowCondition(std::uint32_t row, std::vector<Variant>& params) const {
@@ -304,10 +289,7 @@ void TDataSet::Delete() {
         throwProviderError(kRowNotFound);
 
     heldRowsChanged();
-    order_.erase(std::find(order_.begin(), order_.end(), row));
-    if (restricted_)
-        visible_.erase(visible_.begin() + currentRow_);
-    index_.reset();
+    view_->eraseShown(currentRow_);
     const int n = RecordCount();
     currentRow_ = std::min(currentRow_, n - 1);
     bof_ = eof_ = n == 0;

@@ -3,8 +3,8 @@
 
 #include "data/dataset/DataSetInternals.h"
 #include "data/rows/Restriction.h"
-#include "data/rows/RowIndex.h"
 #include "data/rows/RowStore.h"
+#include "data/rows/RowView.h"
 #include "data/values/ErrorText.h"
 #include "data/values/Exceptions.h"
 #include "data/values/Names.h"
@@ -15,12 +15,8 @@ using namespace zemt::data;
 
 // ---- rows as shown ---------------------------------------------------------
 
-const std::vector<std::uint32_t>& TDataSet::visibleRows() const {
-    return restricted_ ? visible_ : order_;
-}
-
 int TDataSet::RecordCount() const {
-    return Active() ? static_cast<int>(visibleRows().size()) : 0;
+    return Active() ? static_cast<int>(view_->shown().size()) : 0;
 }
 
 int TDataSet::rowCount() const {
@@ -49,7 +45,7 @@ void TDataSet::setRecNo(int recNo) {
 std::uint32_t TDataSet::physicalRow(int row) const {
     if (pending_ && pending_->inserting && row > pending_->position)
         --row;
-    return visibleRows()[static_cast<size_t>(row)];
+    return view_->shown()[static_cast<size_t>(row)];
 }
 
 Variant TDataSet::heldValue(std::uint32_t row, int column) const {
@@ -145,7 +141,7 @@ TBookmark TDataSet::GetBookmark() const {
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
     if (bookmark.empty() || !Active())
         return false;
-    const auto& rows = visibleRows();
+    const auto& rows = view_->shown();
     return std::find(rows.begin(), rows.end(), bookmark.row_) != rows.end();
 }
 
@@ -154,7 +150,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
         return;
     checkActive();
     CheckBrowseMode();
-    const auto& rows = visibleRows();
+    const auto& rows = view_->shown();
     const auto it = std::find(rows.begin(), rows.end(), bookmark.row_);
     if (it == rows.end())
         throwLayerError(name_, "Record not found");
@@ -177,79 +173,34 @@ void TDataSet::sortHeldRows(const std::string& columnNames) {
         // Held rows kept from an earlier read are in this order already.
         if (origin_->sortedBy == columnNames)
             return;
-        placeAddedRows();
         origin_->sortedBy = columnNames;
         if (origin_->pristine) {
             // Ties in the order the rows were read, as a fresh read sorts them,
             // whatever order came before.
-            std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-                for (int c : columns)
-                    if (const int cmp = rows_->compare(a, b, c); cmp != 0)
-                        return cmp < 0;
-                return a < b;
-            });
-            index_.reset();
+            view_->sortTiesInReadOrder(columns);
             return;
         }
     }
-    if (columns.empty())
-        return;
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        for (int c : columns) {
-            const int cmp = rows_->compare(a, b, c);
-            if (cmp != 0)
-                return cmp < 0;
-        }
-        return false;
-    });
-    index_.reset();
+    if (!columns.empty())
+        view_->sortKeepingTies(columns);
 }
 
 void TDataSet::restrictRows(const std::vector<int>& columns, const std::vector<Variant>& values) {
-    restrictColumns_ = columns;
-    restrictValues_.clear();
-    for (size_t i = 0; i < columns.size(); ++i)
-        restrictValues_.push_back(RowStore::convert(values[i], rows_->kind(columns[i])));
-    // A value that the link column's kind cannot hold matches no row at all.
-    restrictNothing_ = false;
-    for (size_t i = 0; i < columns.size(); ++i)
-        restrictNothing_ |= restrictValues_[i].isNull() && !values[i].isNull();
-    restrictionOn_ = true;
-    rebuildView();
+    view_->restrict(columns, values, activeFilter());
 }
 
 void TDataSet::clearRestriction() {
-    restrictionOn_ = false;
-    rebuildView();
+    view_->unrestrict(activeFilter());
 }
 
 void TDataSet::rebuildView() {
-    const bool filterOn = filtered_ && !filter_.empty();
-    if (!restrictionOn_ && !filterOn) {
-        placeAddedRows();
-        restricted_ = false;
-        visible_.clear();
-        return;
-    }
-    std::vector<std::uint32_t> rows;
-    if (restrictionOn_) {
-        if (!restrictNothing_) {
-            if (!index_ || index_->columns() != restrictColumns_) {
-                placeAddedRows();
-                index_ = std::make_unique<RowIndex>(*rows_, order_, restrictColumns_);
-            }
-            rows = index_->lookup(restrictValues_);
-        }
-    } else {
-        placeAddedRows();
-        rows = order_;
-    }
-    if (filterOn)
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [&](std::uint32_t r) { return !rowPassesFilter(r); }),
-                   rows.end());
-    visible_ = std::move(rows);
-    restricted_ = true;
+    view_->rebuild(activeFilter());
+}
+
+std::function<bool(std::uint32_t)> TDataSet::activeFilter() const {
+    if (!filtered_ || filter_.empty())
+        return {};
+    return [this](std::uint32_t row) { return rowPassesFilter(row); };
 }
 
 void TDataSet::reapplyVisibleRows() {

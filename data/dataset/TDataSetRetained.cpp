@@ -35,26 +35,9 @@ void TDataSet::dropRetainedRows() {
 }
 
 void TDataSet::heldRowsChanged() {
-    placeAddedRows();
+    view_->rowsChanging();
     if (origin_)
         origin_->pristine = false;
-}
-
-void TDataSet::placeAddedRows() {
-    if (!origin_ || origin_->unplaced.empty())
-        return;
-    const std::vector<int>& columns = origin_->sortColumns;
-    const RowStore& rows = *rows_;
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
-        for (int c : columns)
-            if (const int cmp = rows.compare(a, b, c); cmp != 0)
-                return cmp < 0;
-        return a < b;
-    };
-    const auto held = static_cast<std::ptrdiff_t>(order_.size());
-    order_.insert(order_.end(), origin_->unplaced.begin(), origin_->unplaced.end());
-    std::inplace_merge(order_.begin(), order_.begin() + held, order_.end(), before);
-    origin_->unplaced.clear();
 }
 
 void TDataSet::retainRows() {
@@ -65,10 +48,10 @@ void TDataSet::retainRows() {
     auto kept = std::make_unique<RetainedRows>();
     kept->origin = std::move(*origin);
     kept->rows = std::move(rows_);
+    kept->view = std::move(view_);
+    kept->view->forgetSelection();
     rows_ = std::make_unique<RowStore>();
-    kept->order = std::move(order_);
-    order_.clear();
-    kept->index = std::move(index_);
+    view_ = std::make_unique<RowView>(*rows_);
     retained_ = std::move(kept);
 }
 
@@ -84,16 +67,14 @@ bool TDataSet::reopenWithAddedRows() {
         origin.statement != selectText())
         return false;
     Provider& provider = connection.provider();
+    if (origin.connects != connection.connectCount())
+        return false;
     QueryResult added;
     if (!provider.queryAddedRows(origin.statement, table, origin.mark, added) ||
         !mergeAddedRows(*kept, added))
         return false;
     rows_ = std::move(kept->rows);
-    order_ = std::move(kept->order);
-    index_ = std::move(kept->index);
-    visible_.clear();
-    restricted_ = false;
-    restrictionOn_ = false;
+    view_ = std::move(kept->view);
     origin_ = std::make_unique<ReadOrigin>(std::move(kept->origin));
     adoptColumns(provider, origin_->columns);
     return true;
@@ -147,24 +128,8 @@ bool TDataSet::mergeAddedRows(RetainedRows& kept, const QueryResult& added) {
         rows.appendCopy(added.rows, i);
         origin.maxKey = std::max(origin.maxKey, added.rows.intAt(i, key));
     }
-
     // The held order is the read order (the physical one) sorted by the
-    // index columns; added rows were read last. They wait beside it.
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
-        for (int c : sortColumns)
-            if (const int cmp = rows.compare(a, b, c); cmp != 0)
-                return cmp < 0;
-        return a < b;
-    };
-    auto& unplaced = origin.unplaced;
-    const auto waiting = static_cast<std::ptrdiff_t>(unplaced.size());
-    for (std::uint32_t r = first; r < first + count; ++r)
-        unplaced.push_back(r);
-    std::sort(unplaced.begin() + waiting, unplaced.end(), before);
-    std::inplace_merge(unplaced.begin(), unplaced.begin() + waiting, unplaced.end(), before);
-    origin.sortColumns = sortColumns;
-    if (kept.index)
-        for (std::uint32_t r = first; r < first + count; ++r)
-            kept.index->insert(r, before);
+    // index columns; added rows were read last.
+    kept.view->addWaitingRows(first, count, std::move(sortColumns));
     return true;
 }

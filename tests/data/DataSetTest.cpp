@@ -182,6 +182,63 @@ TEST_P(DataSetTest, DisplayTextsFollowTheColumnKindAndLocale) {
     (void)kurs;
 }
 
+TEST_P(DataSetTest, ValuesOfEveryColumnKindRoundTripAndShowInTheWorkstationsFormats) {
+    FormatSettings() = TFormatSettings{',', "%d.%m.%Y", "%H:%M:%S"};
+    exec(pg() ? "create table kinds (id serial primary key, i integer, r double precision,"
+                " n numeric(10,2), d date, t time, ts timestamp, s text, b boolean)"
+              : "create table kinds (id integer primary key, i integer, r real,"
+                " n numeric(10,2), d date, t time, ts timestamp, s text, b boolean)");
+    struct Case {
+        const char* column;
+        const char* literal;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"i", "-42", "-42"},
+        {"i", "1234567", "1234567"},
+        {"n", "900.5", "900,5"},
+        {"n", "850", "850"},
+        {"r", "0.1", "0,1"},
+        {"r", "1e20", "1E20"},
+        {"d", "'2026-09-05'", "05.09.2026"},
+        {"t", "'13:05:09'", "13:05:09"},
+        {"ts", "'2026-09-05 00:00:00'", "05.09.2026"},
+        {"ts", "'2026-09-05 01:00:00'", "05.09.2026 01:00:00"},
+        {"s", "' с пробелами '", " с пробелами "},
+        {"b", pg() ? "true" : "1", "True"},
+        {"s", "null", ""},
+        {"d", "null", ""},
+    };
+    const int n = static_cast<int>(std::size(cases));
+    for (const Case& c : cases)
+        exec(std::string("insert into kinds (") + c.column + ") values (" + c.literal + ")");
+    auto t = table("kinds");
+    t->setIndexFieldNames("id");
+    t->Open();
+    ASSERT_EQ(t->RecordCount(), n);
+    // Each value read is written back through the data set as a new row.
+    std::vector<Variant> values;
+    for (int i = 0; i < n; ++i) {
+        t->setRecNo(i + 1);
+        EXPECT_EQ(t->FieldByName(cases[i].column)->DisplayText(), cases[i].text)
+            << cases[i].literal;
+        values.push_back(t->FieldByName(cases[i].column)->Value());
+    }
+    for (int i = 0; i < n; ++i) {
+        t->Append();
+        t->FieldByName(cases[i].column)->setValue(values[i]);
+        t->Post();
+    }
+    t->Close();
+    t->Open();
+    ASSERT_EQ(t->RecordCount(), 2 * n);
+    for (int i = 0; i < n; ++i) {
+        t->setRecNo(n + i + 1);
+        EXPECT_EQ(t->FieldByName(cases[i].column)->DisplayText(), cases[i].text)
+            << "written back: " << cases[i].literal;
+    }
+}
+
 TEST_P(DataSetTest, HeldRowsAreASnapshotAndRefreshAddsNoRows) {
     auto q = query("select Id_zach, Fname from student order by Id_zach");
     q->Open();

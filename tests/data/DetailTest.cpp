@@ -153,7 +153,7 @@ TEST_P(DetailTest, DestructionDropsATypedDetailRowWithoutWritingOrThrowing) {
     }
 }
 
-TEST_P(DetailTest, ADetailTakesNoFilterText) {
+TEST_P(DetailTest, AFilterHoldsFromTheOpenOnAndADetailTakesNone) {
     EXPECT_EQ(messageOf([&] { detail->setFilter("(Id_zach=1)"); }),
               "ADOTable3: Filter property cannot be used for detail tables");
     detail->setFilter(""); // the value it holds: nothing happens
@@ -164,6 +164,18 @@ TEST_P(DetailTest, ADetailTakesNoFilterText) {
     EXPECT_EQ(t->RecordCount(), payments(""));
     t->setFiltered(true);
     EXPECT_EQ(t->RecordCount(), 1);
+
+    // Set before the open: the open shows only the rows it lets through,
+    // also when it keeps the held rows and reads only an added one.
+    t->Close();
+    exec("insert into Platej (Id_zach, Month_oplat, Summ) values (20572, 'сентябрь', 1)");
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 2);
+    auto q = query("select * from Platej");
+    q->setFilter(t->Filter());
+    q->setFiltered(true);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
 }
 
 INSTANTIATE_DB_TEST(DetailTest);

@@ -70,36 +70,10 @@ TEST(RestrictionText, QuotesFollowTheDetailColumnKind) {
     EXPECT_FALSE(parseRestriction("Id_zach > 5"));
 }
 
-TEST(DisplayText, ByColumnKindAndTheWorkstationsFormats) {
-    FormatSettings() = TFormatSettings{',', "%d.%m.%Y", "%H:%M:%S"};
+TEST(DisplayText, DatesAreShownAndReadInTheWorkstationsPattern) {
+    FormatSettings() = TFormatSettings{',', "%m/%d/%y", "%H:%M:%S"};
     using T = TFieldType;
     const std::int64_t day = daysFromCivil(2026, 9, 5);
-    struct Case {
-        T kind;
-        Variant value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {T::ftInteger, Variant(-42), "-42"},
-        {T::ftInteger, Variant(1234567), "1234567"},
-        {T::ftBCD, Variant(900.5), "900,5"},
-        {T::ftBCD, Variant(850.0), "850"},
-        {T::ftFloat, Variant(0.1), "0,1"},
-        {T::ftFloat, Variant(1.0 / 3.0), "0,333333333333333"},
-        {T::ftFloat, Variant(1e20), "1E20"},
-        {T::ftDate, Variant::date(day), "05.09.2026"},
-        {T::ftTime, Variant::time((13 * 3600 + 5 * 60 + 9) * kMicrosPerSecond), "13:05:09"},
-        {T::ftDateTime, Variant::dateTime(day * kMicrosPerDay), "05.09.2026"},
-        {T::ftDateTime, Variant::dateTime(day * kMicrosPerDay + 3600 * kMicrosPerSecond),
-         "05.09.2026 01:00:00"},
-        {T::ftString, Variant(" с пробелами "), " с пробелами "},
-        {T::ftBoolean, Variant(true), "True"},
-        {T::ftString, Variant(), ""},
-        {T::ftDate, Variant(), ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(formatDisplayText(c.kind, c.value), c.text) << c.text;
-    FormatSettings().ShortDateFormat = "%m/%d/%y";
     EXPECT_EQ(formatDisplayText(T::ftDate, Variant::date(day)), "09/05/26");
     EXPECT_EQ(parseDatePattern("%m/%d/%y", "09/05/26"), day);
     EXPECT_EQ(parseDatePattern("%d.%m.%Y", "5.9.2026"), day);

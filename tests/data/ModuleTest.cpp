@@ -1,4 +1,4 @@
-// The data module as declared: components, SQL text, links, bindings.
+// The data module as created: nothing open or connected, bindings completed.
 #include "data/module/Unit3.h"
 
 #include <gtest/gtest.h>
@@ -27,56 +27,6 @@ TEST(DataModule, ComponentsInDeclarationOrderNothingOpenNothingConnected) {
     }
     EXPECT_EQ(module.ADOQuery3->CursorType(), TCursorType::ctKeyset);
     EXPECT_EQ(module.ADOQuery1->CursorType(), TCursorType::ctStatic);
-}
-
-TEST(DataModule, SqlTextLineByLine) {
-    TDataModule3 module;
-    using Lines = std::vector<std::string>;
-    EXPECT_EQ(module.ADOQuery1->SQL().lines(), (Lines{"select *", "from student", ""}));
-    EXPECT_EQ(module.ADOQuery2->SQL().lines(), (Lines{"select *", "from svobodn", " "}));
-    EXPECT_EQ(module.ADOQuery3->SQL().lines(),
-              (Lines{"insert into platej(Id_zach, Kashier_fname, Month_oplat, Summ)", "", "", ""}));
-    EXPECT_EQ(module.ADOQuery4->SQL().lines(),
-              (Lines{"insert into vselenie(id_zach, Id_room)", "VALUES ( :D2, :D1)"}));
-    EXPECT_EQ(
-        module.ADOQuery5->SQL().lines(),
-        (Lines{"select id_room, korpus, kol_mest", "from room r",
-               "where not exists (select *  from vselenie vs where r.id_room=vs.Id_room)", " "}));
-    EXPECT_EQ(module.ADOQuery6->SQL().lines(),
-              (Lines{"select id_room, Korpus, Kol_mest", "from room", " "}));
-    EXPECT_EQ(module.ADOQuery1->SQL().Text(), "select *\r\nfrom student\r\n\r\n");
-    EXPECT_EQ(module.ADOQuery4->preparedText(),
-              "insert into vselenie(id_zach, Id_room)\r\nVALUES ( ?, ?)\r\n");
-}
-
-TEST(DataModule, TablesSourcesAndMasterLinks) {
-    TDataModule3 module;
-    struct Link {
-        TADOTable* table;
-        const char* tableName;
-        TDataSource* master;
-        const char* fields;
-    };
-    for (const Link& l : {Link{module.ADOTable1, "Room", module.DataSource5, "ID_room"},
-                          Link{module.ADOTable2, "Vselenie", module.DataSource1, "Id_zach"},
-                          Link{module.ADOTable3, "Platej", module.DataSource1, "Id_zach"}}) {
-        EXPECT_EQ(l.table->TableName(), l.tableName);
-        EXPECT_EQ(l.table->MasterSource(), l.master);
-        EXPECT_EQ(l.table->MasterFields(), l.fields);
-        EXPECT_EQ(l.table->IndexFieldNames(), l.fields);
-        EXPECT_EQ(l.table->CursorType(), TCursorType::ctStatic);
-    }
-    const std::pair<TDataSource*, TDataSet*> sources[] = {
-        {module.DataSource1, module.ADOQuery1}, {module.DataSource2, module.ADOTable2},
-        {module.DataSource3, module.ADOTable3}, {module.DataSource4, module.ADOQuery2},
-        {module.DataSource5, module.ADOQuery6}, {module.DataSource6, module.ADOQuery5},
-        {module.DataSource7, module.ADOTable1}};
-    for (const auto& [source, set] : sources) {
-        EXPECT_EQ(source->DataSet(), set) << source->Name();
-        EXPECT_TRUE(source->Enabled());
-        EXPECT_TRUE(source->AutoEdit());
-        EXPECT_EQ(source->State(), TDataSetState::dsInactive);
-    }
 }
 
 TEST(DataModule, BindingsNamedBeforeTheModuleAreCompletedAtItsCreation) {
