@@ -97,7 +97,12 @@ public:
         while (started.load() < 2)
             std::this_thread::yield();
     }
-    void open() override { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+    // A commit, even of nothing, waits for the readers a waiting statement
+    // may hold; a rollback lets go at once.
+    void open() override {
+        if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "the gate would not open: " << sqlite3_errmsg(db_);
+    }
 
 private:
     sqlite3* db_ = nullptr;
