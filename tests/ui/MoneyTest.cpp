@@ -24,22 +24,26 @@ struct Sum {
     const char* fromGrid;
 };
 
+// clang-format off
 const Sum kSums[] = {
     // The dialog sends the text as typed, which no database reads as a
     // number; the grid reads it with the workstation's decimal comma.
-    {"500,50", "", "500.5"},      {"500.125", "500.13", "500.13"},
-    {"0.615", "0.62", "0.62"}, // as typed, not as the nearest double (0.61499...)
-    {"-0.615", "-0.62", "-0.62"}, {"99999999.99", "99999999.99", "99999999.99"},
-    {"99999999.995", "", ""}, // 100,000,000 once rounded
-    {"100000000", "", ""},        {"-100000000", "", ""},
+    {"500,50",       "",            "500.5"},
+    {"500.125",      "500.13",      "500.13"},
+    {"0.615",        "0.62",        "0.62"},  // as typed, not as the nearest double (0.61499...)
+    {"-0.615",       "-0.62",       "-0.62"},
+    {"99999999.99",  "99999999.99", "99999999.99"},
+    {"99999999.995", "",            ""},      // 100,000,000 once rounded
+    {"100000000",    "",            ""},
+    {"-100000000",   "",            ""},
 };
+// clang-format on
 
 class MoneyTest : public WindowSetTest, public testing::WithParamInterface<Db> {
 protected:
     void SetUp() override {
         if (GetParam() == Db::PostgreSQL && testsupport::testPgConninfo().empty())
             GTEST_SKIP() << "no PostgreSQL test cluster";
-        savedFormats = FormatSettings();
         FormatSettings().DecimalSeparator = ',';
         WindowSetTest::SetUp();
         if (GetParam() == Db::PostgreSQL) {
@@ -145,7 +149,7 @@ protected:
         QTest::sendKeyEvent(QTest::Release, target, k, text, Qt::NoModifier);
     }
 
-    TFormatSettings savedFormats;
+    TFormatSettings savedFormats = FormatSettings();
 };
 
 } // namespace
