@@ -268,6 +268,7 @@ private:
     void startInsert(bool atEnd);
     void postInsert();
     void postEdit();
+    void readBackSavedRow(std::uint32_t row);
     std::string rowCondition(std::uint32_t row, std::vector<Variant>& params) const;
     void refreshHeldRows();
     void rebuildView();

@@ -173,6 +173,7 @@ void TDataSet::postInsert() {
     if (saved.rows.rowCount() == 1)
         for (size_t i = 0; i < target.columns.size(); ++i)
             rows_->set(row, target.columns[i], saved.rows.get(0, static_cast<int>(i)));
+    readBackSavedRow(row);
 
     const int position = pending_->position;
     view_->insertShown(row, position);
@@ -229,6 +230,37 @@ void TDataSet::postEdit() {
     for (int c = 0; c < rows_->columnCount(); ++c)
         if (pending_->assigned[c])
             rows_->set(row, c, pending_->values[c]);
+    if (!params.empty())
+        readBackSavedRow(row);
+}
+
+// A catalog may store a value other than the one sent (a sum rounded to the
+// kopeck), and a trigger may change the row after the statement reported it.
+// The held row takes what is stored, so that the grid shows it and the next
+// edit finds the row by the values it holds. The row is saved by now: a read
+// that fails leaves the values as sent rather than undo a save that happened.
+void TDataSet::readBackSavedRow(std::uint32_t row) {
+    const UpdateTarget& target = *target_;
+    if (target.keyColumns.empty())
+        return;
+    Provider& provider = requireConnection().provider();
+    std::string columns;
+    for (const std::string& name : target.names)
+        columns += (columns.empty() ? "" : ", ") + provider.quoteName(name);
+    std::vector<Variant> params;
+    const std::string where = rowCondition(row, params);
+    QueryResult stored;
+    try {
+        provider.query("SELECT " + columns + " FROM " + provider.quoteName(target.table) +
+                           " WHERE " + where,
+                       params, stored);
+    } catch (const EADOError&) {
+        return;
+    }
+    if (stored.rows.rowCount() != 1)
+        return;
+    for (size_t i = 0; i < target.columns.size(); ++i)
+        rows_->set(row, target.columns[i], stored.rows.get(0, static_cast<int>(i)));
 }
 
 std::string TDataSet::rowCondition(std::uint32_t row, std::vector<Variant>& params) const {
