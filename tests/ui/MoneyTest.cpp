@@ -1,7 +1,7 @@
 // Sums of money typed into the payment dialog and into the payment grid, on
 // either database: what is stored, what the grid then shows, and what is
 // refused with which words.
-#include "controls/TDBGrid.h"
+#include "controls/grid/TDBGrid.h"
 #include "data/values/FormatSettings.h"
 #include "tests/data/DbFixture.h"
 #include "tests/ui/WindowSetFixture.h"
