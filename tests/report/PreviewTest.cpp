@@ -7,12 +7,13 @@
 #include "report/forms/ReportSetupForm.h"
 #include "report/output/ReportOutput.h"
 #include "shell/MessageBoxes.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/PdfTools.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -51,52 +52,6 @@ QString shownPage(TReportPreviewForm& form) {
     return page->text(QAccessible::Name) + QStringLiteral(": ") +
            text->text(0, text->characterCount());
 }
-
-/// What a command-line PDF tool prints; a tool that fails is a test failure,
-/// not an empty document.
-QString toolOutput(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    const bool finished = p.waitForFinished(60000);
-    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-                      << (finished ? "exit code " + std::to_string(p.exitCode())
-                                   : p.errorString().toStdString())
-                      << " " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPageCount(const QString& file) {
-    for (const QString& line : toolOutput(QStringLiteral("pdfinfo"), {file}).split(u'\n'))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-/// The text of every page of a PDF, page by page.
-QStringList pdfPageTexts(const QString& file) {
-    QStringList pages =
-        toolOutput(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).split(u'\f');
-    pages.removeLast(); // pdftotext ends every page with a form feed
-    for (QString& page : pages)
-        page = page.trimmed();
-    return pages;
-}
-
-/// Records the message boxes shown meanwhile, answering each with its escape
-/// button.
-struct Boxes {
-    std::vector<MessageBoxRequest> seen;
-    Boxes() {
-        setMessageBoxHook([this](const MessageBoxRequest& r) {
-            seen.push_back(r);
-            return r.escapeButton;
-        });
-    }
-    ~Boxes() { setMessageBoxHook({}); }
-};
 
 /// A print range as the user sets it on "Print Range".
 struct Range {
@@ -228,8 +183,8 @@ TEST(PrintRange, TheChosenPagesAndOnlyThoseArePrinted) {
         const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
         printer.setOutputFileName(pdf);
         printPages(*pages, printer, form.chosenPages(), system.Copies, system.Collate);
-        EXPECT_EQ(pdfPageCount(pdf), c.printed.size());
-        EXPECT_EQ(pdfPageTexts(pdf), c.printed);
+        EXPECT_EQ(testsupport::pdfPages(pdf), c.printed.size());
+        EXPECT_EQ(testsupport::pdfPageTexts(pdf), c.printed);
     }
     setReportPrintersProvider({});
 }
@@ -246,13 +201,13 @@ TEST(PrintRange, ARangeWithoutAPageOfTheReportIsRefusedWithAMessage) {
         TReportSetupForm form(system, 5);
         form.show();
         choose(form, range);
-        Boxes boxes;
+        testsupport::DismissedBoxes boxes;
         QTest::mouseClick(form.bbtnOK, Qt::LeftButton);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0].text,
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text,
                   QStringLiteral("No pages to print in this range. The report has pages 1 to 5."));
-        EXPECT_EQ(boxes.seen[0].caption, QStringLiteral("Output Options"));
-        EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Output Options"));
+        EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
         EXPECT_TRUE(form.isVisible()); // for another range, or Cancel
         EXPECT_NE(form.result(), QDialog::Accepted);
         EXPECT_EQ(system.ReportDest, TReportDest::rdPreview); // nothing taken yet

@@ -17,6 +17,7 @@
 #include "report/output/ReportOutput.h"
 #include "shell/MessageBoxes.h"
 #include "shell/TApplication.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/PdfTools.h"
 #include "zemt/BuildConfig.h"
 
@@ -89,23 +90,6 @@ QStringList pageTexts(const PageSource& pages, int page) {
 Project shippedProject() {
     return loadProjectFile(QStringLiteral(ZEMT_REPORT_PROJECT));
 }
-
-/// Answers message boxes from a queue and records them.
-struct Boxes {
-    std::vector<MessageBoxRequest> seen;
-    std::deque<QMessageBox::StandardButton> answers;
-    Boxes() {
-        setMessageBoxHook([this](const MessageBoxRequest& r) {
-            seen.push_back(r);
-            if (answers.empty())
-                return r.escapeButton;
-            const auto a = answers.front();
-            answers.pop_front();
-            return a;
-        });
-    }
-    ~Boxes() { setMessageBoxHook({}); }
-};
 
 /// Runs `act` on the next modal window, once one is showing. The watch ends
 /// with the returned timer, at the end of the caller's scope: a watch whose
@@ -647,18 +631,18 @@ TEST(Project, BusyLockAsksRetryOrCancel) {
     Connections data;
     TReportLock other; // another program's hold on the same lock file
     ASSERT_TRUE(other.acquire(std::chrono::milliseconds(0)));
-    Boxes boxes;
-    boxes.answers = {QMessageBox::Retry, QMessageBox::Cancel};
+    testsupport::DismissedBoxes boxes;
+    boxes.answers() = {QMessageBox::Retry, QMessageBox::Cancel};
     TReportProject p;
     p.setProjectFile(QStringLiteral(ZEMT_REPORT_PROJECT));
     p.lockTimeout = std::chrono::milliseconds(50);
     QTemporaryDir dir;
     snapshotTo(p, dir.filePath(QStringLiteral("never.rsf")));
     p.Execute();
-    ASSERT_EQ(boxes.seen.size(), 2u);
-    EXPECT_EQ(boxes.seen[0].text,
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text,
               QStringLiteral("Unable to gain control of Report Data Communication System."));
-    EXPECT_EQ(boxes.seen[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
+    EXPECT_EQ(boxes.boxes()[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.rsf"))));
     EXPECT_EQ(data.students.opens, 0);
 
@@ -672,17 +656,17 @@ TEST(Project, UnknownConnectionIsReportedAndTheRunAborted) {
     MemoryDataSet students = makeStudents();
     TReportDataSetConnection c1(QStringLiteral("ReportConnection1"), &students);
     // no ReportConnection2 in this process
-    Boxes boxes;
+    testsupport::DismissedBoxes boxes;
     TReportProject p;
     p.setProjectFile(QStringLiteral(ZEMT_REPORT_PROJECT));
     QTemporaryDir dir;
     snapshotTo(p, dir.filePath(QStringLiteral("never.rsf")));
     p.Execute();
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].text,
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
               QStringLiteral("Error!  Could not open data connection \"ReportConnection2\".  "
                              "Aborting report."));
-    EXPECT_EQ(boxes.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(boxes.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.rsf"))));
     EXPECT_FALSE(students.active());
     EXPECT_EQ(students.disabled, 0);
@@ -961,7 +945,7 @@ TEST(PreviewForm, CtrlHomeEndScrollTheWholeToolBarShowsAndCommandsReportTheirErr
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RSF\x1a garbage");
     file.close();
-    Boxes boxes;
+    testsupport::DismissedBoxes boxes;
     const auto watch = whenModal([&](QWidget* w) {
         auto* chooser = qobject_cast<QFileDialog*>(w);
         if (!chooser) {
@@ -982,9 +966,9 @@ TEST(PreviewForm, CtrlHomeEndScrollTheWholeToolBarShowsAndCommandsReportTheirErr
         QMetaObject::invokeMethod(chooser, "accept");
     });
     form.action("open")->trigger();
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(boxes.seen[0].text.contains(damaged)) << boxes.seen[0].text.toStdString();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(damaged)) << boxes.boxes()[0].text.toStdString();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.pageCount(), 3);
 }
@@ -1032,15 +1016,15 @@ TEST(PreviewForm, APageIsReadOnceWhenTurnedToAndOneThatCannotBeReadIsOneMessage)
     }
     EXPECT_EQ(source->reads, readsWhenShown);
 
-    Boxes boxes;
+    testsupport::DismissedBoxes boxes;
     form.action("next")->trigger();
     form.ScrollBox->widget()->repaint();
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_TRUE(boxes.seen[0].text.contains(QStringLiteral("page 2")));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("page 2")));
     EXPECT_EQ(form.currentPage(), 2);
     EXPECT_EQ(reader->characterCount(), 0);
     form.action("previous")->trigger();
-    EXPECT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(reader->text(0, reader->characterCount()), QStringLiteral("Студенты общежития"));
 }
 

@@ -6,7 +6,8 @@
 
 namespace testsupport {
 
-RecordedBoxes::RecordedBoxes(std::optional<QMessageBox::StandardButton> answer) : answer_(answer) {
+RecordedBoxes::RecordedBoxes(std::optional<QMessageBox::StandardButton> answer, Otherwise otherwise)
+    : answer_(answer), otherwise_(otherwise) {
     setMessageBoxHook([this](const MessageBoxRequest& box) { return this->answer(box); });
 }
 
@@ -21,7 +22,9 @@ QMessageBox::StandardButton RecordedBoxes::answer(const MessageBoxRequest& box) 
         answers_.pop_front();
         return queued;
     }
-    return answer_.value_or(box.defaultButton);
+    if (answer_)
+        return *answer_;
+    return otherwise_ == Otherwise::EscapeButton ? box.escapeButton : box.defaultButton;
 }
 
 void whenBoxShown(std::function<void(QMessageBox&)> look) {

@@ -12,10 +12,13 @@ namespace testsupport {
 
 /// While it lives, every message box is answered instead of shown, and what
 /// it asked is kept. Queued answers come first; after them a box gets the
-/// fixed answer, or, with none, its own default button.
+/// fixed answer, or, with none, its own default button or the button Escape
+/// would press.
 class RecordedBoxes {
 public:
-    explicit RecordedBoxes(std::optional<QMessageBox::StandardButton> answer = std::nullopt);
+    enum class Otherwise { DefaultButton, EscapeButton };
+    explicit RecordedBoxes(std::optional<QMessageBox::StandardButton> answer = std::nullopt,
+                           Otherwise otherwise = Otherwise::DefaultButton);
     ~RecordedBoxes();
     RecordedBoxes(const RecordedBoxes&) = delete;
     RecordedBoxes& operator=(const RecordedBoxes&) = delete;
@@ -30,8 +33,16 @@ private:
     QMessageBox::StandardButton answer(const MessageBoxRequest& box);
 
     std::optional<QMessageBox::StandardButton> answer_;
+    Otherwise otherwise_;
     std::deque<QMessageBox::StandardButton> answers_;
     std::vector<MessageBoxRequest> boxes_;
+};
+
+/// Boxes dismissed as an operator pressing Escape would, unless an answer is
+/// queued: a run that is asked to retry or go on gives up.
+class DismissedBoxes : public RecordedBoxes {
+public:
+    DismissedBoxes() : RecordedBoxes(std::nullopt, Otherwise::EscapeButton) {}
 };
 
 /// Once the next real message box shows, closes it as Escape does and only

@@ -26,6 +26,15 @@ QString pdfText(const QString& file) {
                       {QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
+QStringList pdfPageTexts(const QString& file) {
+    QStringList pages =
+        toolOutput(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).split(u'\f');
+    pages.removeLast(); // pdftotext ends every page with a form feed
+    for (QString& page : pages)
+        page = page.trimmed();
+    return pages;
+}
+
 int pdfPages(const QString& file) {
     for (const QString& line : toolOutput(QStringLiteral("pdfinfo"), {file}).split(u'\n'))
         if (line.startsWith(QStringLiteral("Pages:")))

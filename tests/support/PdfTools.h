@@ -14,6 +14,9 @@ QString toolOutput(const QString& program, const QStringList& arguments);
 /// The text of a PDF file, laid out as on its pages.
 QString pdfText(const QString& file);
 
+/// The text of each page of a PDF file, in reading order, trimmed.
+QStringList pdfPageTexts(const QString& file);
+
 /// The page count of a PDF file; -1 when the tool gives none.
 int pdfPages(const QString& file);
 
