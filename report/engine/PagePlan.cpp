@@ -11,7 +11,10 @@ using Part = PlannedBand::Part;
 /// Fills pages top to bottom, one band after another.
 class PagePlanner {
 public:
-    explicit PagePlanner(const PageRules& rules) : m_rules(rules) { newPage(); }
+    PagePlanner(const PageRules& rules, const std::function<void(const PlannedPage&)>& onPage)
+        : m_rules(rules), m_onPage(onPage) {
+        newPage();
+    }
 
     void placeBlock(std::uint32_t block, std::uint32_t count) {
         const double header = count == 0 ? 0 : m_rules.detailHeader.value_or(0);
@@ -39,11 +42,15 @@ public:
             place({Part::Summary, false, 0, 0, 0}, *m_rules.summary);
     }
 
-    std::vector<PlannedPage> take() { return std::move(m_pages); }
+    /// Hands over the last page, which nothing more will fill.
+    void finish() { m_onPage(m_page); }
 
 private:
     void newPage() {
-        m_pages.emplace_back();
+        if (m_started)
+            m_onPage(m_page);
+        m_started = true;
+        m_page.bands.clear();
         m_y = m_rules.top;
     }
     bool fits(double height) const { return m_y + height <= m_rules.bottom + kEpsilon; }
@@ -55,7 +62,7 @@ private:
     void place(PlannedBand band, double height) {
         ensureRoom(height);
         band.y = m_y;
-        m_pages.back().bands.push_back(band);
+        m_page.bands.push_back(band);
         m_y += height;
     }
     void placeDetailHeader(std::uint32_t block) {
@@ -64,19 +71,28 @@ private:
     }
 
     const PageRules& m_rules;
-    std::vector<PlannedPage> m_pages;
+    const std::function<void(const PlannedPage&)>& m_onPage;
+    PlannedPage m_page;
+    bool m_started = false;
     double m_y = 0;
 };
 
 } // namespace
 
-std::vector<PlannedPage> planPages(const PageRules& rules,
-                                   const std::vector<std::uint32_t>& detailCounts) {
-    PagePlanner planner(rules);
+void planPages(const PageRules& rules, const std::vector<std::uint32_t>& detailCounts,
+               const std::function<void(const PlannedPage&)>& onPage) {
+    PagePlanner planner(rules, onPage);
     for (std::uint32_t block = 0; block < detailCounts.size(); ++block)
         planner.placeBlock(block, detailCounts[block]);
     planner.placeSummary();
-    return planner.take();
+    planner.finish();
+}
+
+std::vector<PlannedPage> planPages(const PageRules& rules,
+                                   const std::vector<std::uint32_t>& detailCounts) {
+    std::vector<PlannedPage> pages;
+    planPages(rules, detailCounts, [&pages](const PlannedPage& page) { pages.push_back(page); });
+    return pages;
 }
 
 } // namespace report

@@ -2,6 +2,7 @@
 // Where the pages of a report break, worked out from band heights alone: no
 // data, no painting. The generator fills the planned places afterwards.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,5 +47,11 @@ struct PlannedPage {
 /// rather than asking for new pages forever.
 std::vector<PlannedPage> planPages(const PageRules& rules,
                                    const std::vector<std::uint32_t>& detailCounts);
+
+/// The same pages, each handed to `onPage` as soon as it is full, so that a
+/// long report never holds its whole plan (a million payments plan to more
+/// than a million bands).
+void planPages(const PageRules& rules, const std::vector<std::uint32_t>& detailCounts,
+               const std::function<void(const PlannedPage&)>& onPage);
 
 } // namespace report

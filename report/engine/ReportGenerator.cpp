@@ -245,9 +245,8 @@ ReportGenerator::readGroups(const Source& master, int masterKey, const DetailRow
     return groups;
 }
 
-void ReportGenerator::emitPages(const std::vector<PlannedPage>& plan, const Block& block,
-                                const Source& master, const Source& details,
-                                const DetailRows& detailRows,
+void ReportGenerator::emitPages(const PageRules& rules, const Block& block, const Source& master,
+                                const Source& details, const DetailRows& detailRows,
                                 const std::vector<const DetailRows::Group*>& groups) {
     using Part = PlannedBand::Part;
     std::uint32_t at = 0;       // the data row the connection is on
@@ -256,7 +255,7 @@ void ReportGenerator::emitPages(const std::vector<PlannedPage>& plan, const Bloc
     Row row, detail;
     if (block.data && !groups.empty())
         master.connection->First();
-    for (const PlannedPage& page : plan) {
+    planPages(rules, detailCounts(groups), [&](const PlannedPage& page) {
         beginPage();
         for (const PlannedBand& band : page.bands) {
             switch (band.part) {
@@ -283,7 +282,7 @@ void ReportGenerator::emitPages(const std::vector<PlannedPage>& plan, const Bloc
             }
         }
         finishPage();
-    }
+    });
 }
 
 void ReportGenerator::placeAt(const Band& band, double y, const Source* source, const Row* row,
@@ -393,8 +392,7 @@ ReportGenerator::Status ReportGenerator::run() {
         const std::vector<const DetailRows::Group*> groups =
             block.data ? readGroups(master, masterKey, detailRows)
                        : std::vector<const DetailRows::Group*>();
-        emitPages(planPages(pageRules(block), detailCounts(groups)), block, master, details,
-                  detailRows, groups);
+        emitPages(pageRules(block), block, master, details, detailRows, groups);
         m_page.items.clear();
         return Status::Done;
     } catch (const Cancelled&) {

@@ -81,7 +81,7 @@ private:
     PageRules pageRules(const Block& block) const;
     std::vector<const DetailRows::Group*> readGroups(const Source& master, int masterKey,
                                                      const DetailRows& detailRows);
-    void emitPages(const std::vector<PlannedPage>& plan, const Block& block, const Source& master,
+    void emitPages(const PageRules& rules, const Block& block, const Source& master,
                    const Source& details, const DetailRows& detailRows,
                    const std::vector<const DetailRows::Group*>& groups);
     void beginPage();
